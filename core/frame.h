@@ -1,0 +1,73 @@
+// The program frame both programs share: start-up with its three log lines, the paced loop
+// with its lag banner, the fatal error box and the shutdown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/random.h"
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "platform/window.h"
+
+namespace chat {
+
+constexpr uint32_t kPassPeriodMs = 33;
+constexpr int32_t kLagLimit = 11;
+
+struct LoopPacer {
+  uint32_t passMark = 0;   // tick count right after the latest pacing step
+  int32_t lagCounter = 0;  // consecutive slow passes
+};
+
+void StartPacer(LoopPacer& pacer, const Clock& clock);
+// Sleeps out the rest of the period, or counts a slow pass; then sets the pass mark.
+void Pace(LoopPacer& pacer, const Clock& clock);
+// True, and the counter back at 0, when the banner is due.
+bool TakeLagBanner(LoopPacer& pacer);
+
+// The seams of one program instance.
+struct Platform {
+  Clock clock;
+  NetStack net;
+};
+Platform RealPlatform();
+
+// What one program plugs into the frame.
+struct Program {
+  std::function<void()> openWindow;      // the window with all its controls
+  std::function<void()> networkStep;
+  std::function<bool()> windowStep;      // false: the loop ends (goodbye already said)
+  std::function<void()> releaseNetwork;  // host: closes its server; runs before the stop
+  std::span<const std::string_view> banner;  // the lag banner's lines
+};
+
+// The frame's state of one program instance.
+struct Frame {
+  Window& window;
+  Platform platform;
+  RandomSource random;
+  LoopPacer pacer;
+  bool networkStarted = false;
+  std::string ownAddressText;  // dotted, found once at start-up
+};
+
+// "a.b.c.d" from the four bytes of the value in memory order.
+std::string FormatIPv4(uint32_t address);
+
+// Shows the fatal error box with the detail; returns when the user has closed it.
+void ReportFatalError(Window& window, std::string_view detail);
+
+// Start-up in its order; false when a fatal error was reported (the caller then shuts down).
+bool StartUp(Frame& frame, const Program& program);
+// One pass: pace, network step, window step, lag check. False when the loop has ended.
+bool RunPass(Frame& frame, const Program& program);
+// Releases the network and closes the window.
+void ShutDown(Frame& frame, const Program& program);
+// Start-up, loop and shutdown; the exit code, always 0.
+int RunProgram(Frame& frame, const Program& program);
+
+}  // namespace chat

@@ -1,0 +1,85 @@
+// Every message of the chat protocol, built and taken apart in one place. Messages are
+// "|"-separated fields, one message per send, nothing escaped; numbers in signed decimal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/text.h"
+
+namespace chat {
+
+constexpr std::string_view kSeparator = "|";
+constexpr std::string_view kHostName = "Host";           // the operator on the wire
+constexpr ColourNumber kHostColour = 1362160;            // 240, 200, 20
+
+// Keywords.
+constexpr std::string_view kBoot = "BOOT";
+constexpr std::string_view kColor = "COLOR";
+constexpr std::string_view kMessage = "MESSAGE";
+constexpr std::string_view kMessagePersonal = "MESSAGE_PERSONAL";
+constexpr std::string_view kServerClose = "SERVER_CLOSE";
+constexpr std::string_view kServerExit = "SERVER_EXIT";
+constexpr std::string_view kClientKick = "CLIENT_KICK";
+constexpr std::string_view kClientNew = "CLIENT_NEW";
+constexpr std::string_view kClientDouble = "CLIENT_DOUBLE";
+constexpr std::string_view kClientClose = "CLIENT_CLOSE";
+constexpr std::string_view kClientExit = "CLIENT_EXIT";
+
+// Host to client.
+constexpr std::string_view kDataRequest = "DATA?";
+constexpr std::string_view kKickOrder = "BOOT|CLIENT_KICK";
+constexpr std::string_view kServerCloseOrder = "BOOT|SERVER_CLOSE";
+constexpr std::string_view kServerExitOrder = "BOOT|SERVER_EXIT";
+std::string ClientDoubleMessage(std::string_view name);
+std::string ClientNewMessage(std::string_view name, std::string_view address,
+                             ColourNumber colour);
+std::string ColorMessage(ColourNumber colour, std::string_view displayText);
+
+// Client to host.
+constexpr std::string_view kClientCloseOrder = "BOOT|CLIENT_CLOSE";
+constexpr std::string_view kClientExitOrder = "BOOT|CLIENT_EXIT";
+std::string LoginReplyMessage(std::string_view name, ColourNumber colour,
+                              std::string_view hostName, std::string_view address);
+std::string PublicMessage(std::string_view text);
+std::string PersonalMessage(std::string_view addressee, std::string_view text);
+
+// Name " - " address: how a participant is listed and addressed.
+std::string PeerLabel(std::string_view name, std::string_view address);
+
+// Display lines (field 3 of a COLOR message), by the names of writer and addressee.
+std::string PublicLine(std::string_view writer, std::string_view text);         // A: t
+std::string PersonalLine(std::string_view writer, std::string_view text);       // A-Personal: t
+std::string PersonalEcho(std::string_view writer, std::string_view addresseeName,
+                         std::string_view text);                                 // A->B: t
+std::string HostPublicLine(std::string_view text);                              // Host: t
+std::string HostPersonalLine(std::string_view text);                            // Host-Personal: t
+
+// Readers. Missing fields read as empty, colours through ParseDecimal.
+struct LoginReply {
+  std::string name;
+  ColourNumber colour = 0;
+  std::string hostName;
+  std::string address;
+};
+LoginReply ReadLoginReply(std::string_view message);
+
+struct ClientNewNotice {
+  std::string name;
+  std::string address;
+  ColourNumber colour = 0;
+};
+ClientNewNotice ReadClientNew(std::string_view message);  // fields 3, 4, 5
+
+struct ColorLine {
+  ColourNumber colour = 0;
+  std::string displayText;
+};
+ColorLine ReadColorLine(std::string_view message);  // fields 2, 3
+
+// Field n of a message with the protocol's separator.
+std::string MessageField(std::string_view message, int n);
+// True when the text holds the separator: such a line is never sent.
+bool HoldsSeparator(std::string_view text);
+
+}  // namespace chat

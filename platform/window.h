@@ -1,0 +1,112 @@
+// The window seam: one top-level window of numbered controls, the events it yields and its
+// modal dialogs. The only class hierarchy of the project: a Qt and a headless implementation.
+// Every text crossing this interface is Windows-1252 bytes; colours are ColourNumbers
+// (red + 256 * green + 65536 * blue).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace chat {
+
+enum class ControlKind {
+  kGroupBox,      // frame with a caption; no focus
+  kPushButton,    // activation gives a control event
+  kDigitsEdit,    // one-line edit that takes digits only
+  kEdit,          // one-line edit
+  kStaticText,    // left-aligned label; no focus
+  kLog,           // read-only coloured text log, no wrapping
+  kListBox,       // single selection, insertion order
+  kDropDownList,  // combo box without typing, insertion order
+  kCheckBox,      // ticks itself when clicked
+  kOptionButton,  // consecutive option buttons form one group: choosing one clears the others
+  kAddressField,  // IPv4 address: four fields 0 to 255; text is dotted, blank reads 0
+};
+
+// One row of a control table. Geometry in pixels of the window's inner area.
+struct ControlSpec {
+  int id = 0;
+  ControlKind kind = ControlKind::kStaticText;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string_view text;
+};
+
+struct WindowSpec {
+  std::string_view title;
+  int x = 0, y = 0;                      // outer top-left corner on the screen
+  int innerWidth = 0, innerHeight = 0;   // the client area
+};
+
+struct WindowEvent {
+  enum class Kind { kNone, kControl, kShortcut, kResize, kClose };
+  Kind kind = Kind::kNone;
+  int id = 0;                  // control number (kControl) or shortcut identifier (kShortcut)
+  int width = 0, height = 0;   // new inner size (kResize)
+};
+
+struct LogFont {
+  std::string_view family;  // asked for; a monospace face stands in where it is missing
+  int points = 0;           // converted to pixels with the screen's vertical dots per inch
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Creates and shows the window; it then queues one resize event with its inner size.
+  // False when the window cannot be made.
+  virtual bool Open(const WindowSpec& spec) = 0;
+  // Hides and frees the window; harmless when it was never opened.
+  virtual void Close() = 0;
+  // Lets the toolkit handle what is pending, then takes at most one event; never waits.
+  virtual WindowEvent NextEvent() = 0;
+  // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
+  virtual void AddReturnShortcut(int id) = 0;
+
+  // Controls, created in tab order. Calls naming a control that does not exist do nothing
+  // and read as empty, disabled, unticked, -1.
+  virtual void CreateControl(const ControlSpec& spec) = 0;
+  // Caption of buttons, boxes and texts; contents of edits; dotted address of an address field.
+  virtual void SetText(int id, std::string_view text) = 0;
+  // As SetText; a drop-down list gives its selected entry or "" when none is selected.
+  // Read texts are cut at 31,999 characters.
+  virtual std::string Text(int id) = 0;
+  virtual void SetEnabled(int id, bool enabled) = 0;
+  virtual bool IsEnabled(int id) = 0;
+  // Check boxes and option buttons; choosing an option button clears the others of its group.
+  virtual void SetChecked(int id, bool checked) = 0;
+  virtual bool IsChecked(int id) = 0;
+  // List boxes and drop-down lists.
+  virtual void ClearEntries(int id) = 0;
+  virtual void AddEntry(int id, std::string_view text) = 0;
+  // An index outside the entries leaves none selected.
+  virtual void SelectEntry(int id, int index) = 0;
+  virtual int SelectedEntry(int id) = 0;  // -1 when none is selected
+  virtual void SetFocus(int id) = 0;
+  virtual void MoveControl(int id, int x, int y, int width, int height) = 0;
+
+  // The log control.
+  virtual bool LogIsEmpty(int id) = 0;
+  // Inserts the text at the end in one colour; earlier text keeps its colours. Line feeds
+  // inside the text start new lines.
+  virtual void AppendLogText(int id, std::string_view text, int32_t colour) = 0;
+  // Brings the last line into view; the horizontal position stays.
+  virtual void ScrollLogToEnd(int id) = 0;
+  virtual void SetLogBackground(int id, int32_t colour) = 0;
+  // False when no font can be made.
+  virtual bool SetLogFont(int id, const LogFont& font) = 0;
+
+  // Modal dialogs: each blocks the caller until the user answers; the window is disabled
+  // meanwhile.
+  virtual void ShowFatalError(std::string_view title, std::string_view text) = 0;
+  // The name box: preset fully selected; confirm gives the text (at most 10,000
+  // characters), Escape or closing gives "".
+  virtual std::string AskName(std::string_view title, std::string_view prompt,
+                              std::string_view preset) = 0;
+  // The colour chooser, opened on `initial`; its 16 custom slots start black and are kept
+  // for the life of the window. Gives the chosen colour, or -1 when cancelled.
+  virtual int32_t ChooseColour(int32_t initial) = 0;
+};
+
+}  // namespace chat
