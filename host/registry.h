@@ -1,0 +1,32 @@
+// The host's register of logged-in participants, in order of admission, and the two list
+// controls of the host window that picture it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/server_network.h"
+#include "core/text.h"
+#include "platform/window.h"
+
+namespace chat {
+
+struct ClientEntry {
+  std::string name;
+  ConnectionId connectionId = 0;
+  ColourNumber colour = 0;
+  std::string address;  // as the participant reported it, never the peer address
+};
+
+using ClientList = std::vector<ClientEntry>;
+
+// Position of the first entry on `connection`, or -1.
+int FindClientByConnection(const ClientList& clients, ConnectionId connection);
+// Entries whose name is the same text as `name`.
+int CountClientsNamed(const ClientList& clients, std::string_view name);
+std::string PeerLabelOf(const ClientEntry& entry);
+// Redraws the client list box (8) and the recipient combo (14) from the list; afterwards the
+// list box has no selection and the combo shows the first participant.
+void RefreshClientViews(const ClientList& clients, Window& window);
+
+}  // namespace chat
