@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/random.h"
 #include "platform/clock.h"
@@ -38,15 +39,18 @@ Platform RealPlatform();
 
 // What one program plugs into the frame.
 struct Program {
-  std::function<void()> openWindow;      // the window with all its controls
+  std::function<void()> openWindow;  // the window with all its controls
   std::function<void()> networkStep;
-  std::function<bool()> windowStep;      // false: the loop ends (goodbye already said)
-  std::function<void()> releaseNetwork;  // host: closes its server; runs before the stop
+  std::function<bool()> windowStep;          // false: the loop ends (goodbye already said)
+  std::function<void()> releaseNetwork;      // host: closes its server; runs before the stop
   std::span<const std::string_view> banner;  // the lag banner's lines
 };
 
 // The frame's state of one program instance.
 struct Frame {
+  Frame(Window& programWindow, Platform programPlatform)
+      : window(programWindow), platform(std::move(programPlatform)) {}
+
   Window& window;
   Platform platform;
   RandomSource random;

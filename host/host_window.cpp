@@ -1,0 +1,47 @@
+// The host window's control table, its opening and its layout rule.
+#include "host/host_window.h"
+
+namespace chat {
+namespace {
+
+using K = ControlKind;
+
+constexpr HostControlRow kHostControls[] = {
+    {{0, K::kGroupBox, 10, 10, 180, 80, "Host a Server"}},
+    {{kServerButton, K::kPushButton, 20, 30, 160, 20, "Host"}},
+    {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
+    {{3, K::kStaticText, 20, 60, 70, 15, "Port-Number:"}},
+    {{kChatLogId, K::kLog, 200, 10, 430, 430, ""}},
+    {{kInputField, K::kEdit, 80, 450, 550, 20, ""}, true},
+    {{kSendButton, K::kPushButton, 10, 450, 60, 20, "Send"}, true},
+    {{7, K::kGroupBox, 10, 100, 180, 200, "Clients"}},
+    {{kClientListBox, K::kListBox, 20, 120, 160, 140, ""}, true},
+    {{kKickButton, K::kPushButton, 20, 270, 160, 20, "Kick Client"}, true},
+    {{10, K::kGroupBox, 10, 310, 180, 90, "Sendeoptionen"}},
+    {{kCrazySpeechBox, K::kCheckBox, 20, 330, 90, 20, "Crazy-Speech"}, true},
+    {{kToAllOption, K::kOptionButton, 20, 350, 160, 20, "An alle"}, true, true},
+    {{kToOneOption, K::kOptionButton, 20, 370, 30, 20, "An"}, true},
+    {{kRecipientCombo, K::kDropDownList, 60, 370, 120, 20, ""}, true},
+};
+
+}  // namespace
+
+std::span<const HostControlRow> HostControlTable() { return kHostControls; }
+
+void OpenHostWindow(Window& window) {
+  if (!window.Open({"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight})) return;
+  for (const HostControlRow& row : kHostControls) {
+    window.CreateControl(row.spec);
+    if (row.disabledAtStart) window.SetEnabled(row.spec.id, false);
+    if (row.chosenAtStart) window.SetChecked(row.spec.id, true);
+  }
+  window.AddReturnShortcut(kReturnShortcut);
+}
+
+void LayOutHostWindow(Window& window, int width, int height) {
+  window.MoveControl(kChatLogId, 200, 10, width - 210, height - 50);
+  window.MoveControl(kSendButton, 10, height - 30, 60, 20);
+  window.MoveControl(kInputField, 80, height - 30, width - 90, 20);
+}
+
+}  // namespace chat

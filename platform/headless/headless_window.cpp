@@ -1,0 +1,438 @@
+// The in-memory window: every call works on records under one mutex.
+#include "platform/headless/headless_window.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace chat {
+namespace {
+
+constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gives at most
+
+// The address field's reading: four numbers 0 to 255, blank or missing parts read as 0.
+std::string DottedAddress(std::string_view text) {
+  std::string result;
+  for (int part = 0; part < 4; ++part) {
+    std::size_t dot = text.find('.');
+    std::string_view field = text.substr(0, dot);
+    text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    int value = 0;
+    for (char c : field) {
+      if (c < '0' || c > '9') break;
+      value = std::min(255, value * 10 + (c - '0'));
+    }
+    if (part > 0) result += '.';
+    result += std::to_string(value);
+  }
+  return result;
+}
+
+}  // namespace
+
+HeadlessWindow::Entry* HeadlessWindow::Find(int id) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [id](const Entry& e) { return e.control.id == id; });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
+const HeadlessWindow::Entry* HeadlessWindow::Find(int id) const {
+  return const_cast<HeadlessWindow*>(this)->Find(id);
+}
+
+HeadlessWindow::Entry* HeadlessWindow::FindLog(int id) {
+  Entry* e = Find(id);
+  return e != nullptr && e->control.kind == ControlKind::kLog ? e : nullptr;
+}
+
+const HeadlessWindow::Entry* HeadlessWindow::FindLog(int id) const {
+  return const_cast<HeadlessWindow*>(this)->FindLog(id);
+}
+
+void HeadlessWindow::Note(std::string line) { journal_.push_back(std::move(line)); }
+
+void HeadlessWindow::ChooseOption(std::size_t index) {
+  auto isOption = [this](std::size_t i) {
+    return entries_[i].control.kind == ControlKind::kOptionButton;
+  };
+  std::size_t first = index;
+  while (first > 0 && isOption(first - 1)) --first;
+  for (std::size_t i = first; i < entries_.size() && isOption(i); ++i) {
+    entries_[i].control.checked = i == index;
+  }
+}
+
+bool HeadlessWindow::Open(const WindowSpec& spec) {
+  std::lock_guard lock(mutex_);
+  ++state_.openAttempts;
+  if (failOpen) return false;
+  state_.open = true;
+  state_.everOpened = true;
+  state_.title = spec.title;
+  state_.x = spec.x;
+  state_.y = spec.y;
+  state_.innerWidth = spec.innerWidth;
+  state_.innerHeight = spec.innerHeight;
+  WindowEvent resize;
+  resize.kind = WindowEvent::Kind::kResize;
+  resize.width = spec.innerWidth;
+  resize.height = spec.innerHeight;
+  events_.push_back(resize);
+  Note("open " + state_.title);
+  return true;
+}
+
+void HeadlessWindow::Close() {
+  std::lock_guard lock(mutex_);
+  state_.open = false;
+  state_.closed = true;
+  Note("close");
+}
+
+WindowEvent HeadlessWindow::NextEvent() {
+  std::lock_guard lock(mutex_);
+  if (events_.empty()) return {};
+  WindowEvent event = events_.front();
+  events_.pop_front();
+  ++eventsTaken_;
+  return event;
+}
+
+void HeadlessWindow::AddReturnShortcut(int id) {
+  std::lock_guard lock(mutex_);
+  shortcuts_.push_back(id);
+  Note("shortcut " + std::to_string(id));
+}
+
+void HeadlessWindow::CreateControl(const ControlSpec& spec) {
+  std::lock_guard lock(mutex_);
+  Entry entry;
+  entry.control.id = spec.id;
+  entry.control.kind = spec.kind;
+  entry.control.x = spec.x;
+  entry.control.y = spec.y;
+  entry.control.width = spec.width;
+  entry.control.height = spec.height;
+  entry.control.text = spec.text;
+  if (Entry* old = Find(spec.id)) {
+    *old = std::move(entry);
+  } else {
+    entries_.push_back(std::move(entry));
+  }
+  Note("create " + std::to_string(spec.id));
+}
+
+void HeadlessWindow::SetText(int id, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  e->control.text = text;
+  Note("text " + std::to_string(id) + " " + std::string(text));
+}
+
+std::string HeadlessWindow::Text(int id) {
+  std::lock_guard lock(mutex_);
+  const Entry* e = Find(id);
+  if (e == nullptr) return "";
+  const HeadlessControl& c = e->control;
+  std::string text;
+  switch (c.kind) {
+    case ControlKind::kDropDownList:
+      if (c.selection >= 0) text = c.entries[static_cast<std::size_t>(c.selection)];
+      break;
+    case ControlKind::kAddressField:
+      text = DottedAddress(c.text);
+      break;
+    case ControlKind::kLog:
+      text = e->log.plainText;
+      break;
+    default:
+      text = c.text;
+  }
+  if (text.size() > kReadLimit) text.resize(kReadLimit);
+  return text;
+}
+
+void HeadlessWindow::SetEnabled(int id, bool enabled) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  e->control.enabled = enabled;
+  Note("enable " + std::to_string(id) + (enabled ? " 1" : " 0"));
+}
+
+bool HeadlessWindow::IsEnabled(int id) {
+  std::lock_guard lock(mutex_);
+  const Entry* e = Find(id);
+  return e != nullptr && e->control.enabled;
+}
+
+void HeadlessWindow::SetChecked(int id, bool checked) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  if (checked && e->control.kind == ControlKind::kOptionButton) {
+    ChooseOption(static_cast<std::size_t>(e - entries_.data()));
+  } else {
+    e->control.checked = checked;
+  }
+  Note("check " + std::to_string(id) + (checked ? " 1" : " 0"));
+}
+
+bool HeadlessWindow::IsChecked(int id) {
+  std::lock_guard lock(mutex_);
+  const Entry* e = Find(id);
+  return e != nullptr && e->control.checked;
+}
+
+void HeadlessWindow::ClearEntries(int id) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  e->control.entries.clear();
+  e->control.selection = -1;
+  Note("clear " + std::to_string(id));
+}
+
+void HeadlessWindow::AddEntry(int id, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  e->control.entries.emplace_back(text);
+  Note("add " + std::to_string(id) + " " + std::string(text));
+}
+
+void HeadlessWindow::SelectEntry(int id, int index) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  const bool inside = index >= 0 && static_cast<std::size_t>(index) < e->control.entries.size();
+  e->control.selection = inside ? index : -1;
+  Note("select " + std::to_string(id) + " " + std::to_string(index));
+}
+
+int HeadlessWindow::SelectedEntry(int id) {
+  std::lock_guard lock(mutex_);
+  const Entry* e = Find(id);
+  return e == nullptr ? -1 : e->control.selection;
+}
+
+void HeadlessWindow::SetFocus(int id) {
+  std::lock_guard lock(mutex_);
+  if (Find(id) == nullptr) return;
+  for (Entry& e : entries_) e.control.focused = e.control.id == id;
+  Note("focus " + std::to_string(id));
+}
+
+void HeadlessWindow::MoveControl(int id, int x, int y, int width, int height) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr) return;
+  e->control.x = x;
+  e->control.y = y;
+  e->control.width = width;
+  e->control.height = height;
+  Note("move " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+       std::to_string(width) + " " + std::to_string(height));
+}
+
+bool HeadlessWindow::LogIsEmpty(int id) {
+  std::lock_guard lock(mutex_);
+  const Entry* e = FindLog(id);
+  return e == nullptr || e->log.plainText.empty();
+}
+
+void HeadlessWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
+  std::lock_guard lock(mutex_);
+  Entry* e = FindLog(id);
+  if (e == nullptr || text.empty()) return;
+  e->log.runs.push_back({std::string(text), colour});
+  e->log.plainText += text;
+  e->log.scrolledToEnd = false;
+  Note("append " + std::to_string(id));
+}
+
+void HeadlessWindow::ScrollLogToEnd(int id) {
+  std::lock_guard lock(mutex_);
+  Entry* e = FindLog(id);
+  if (e == nullptr) return;
+  e->log.scrolledToEnd = true;
+  ++e->log.scrollCalls;
+  Note("scroll " + std::to_string(id));
+}
+
+void HeadlessWindow::SetLogBackground(int id, int32_t colour) {
+  std::lock_guard lock(mutex_);
+  Entry* e = FindLog(id);
+  if (e == nullptr) return;
+  e->log.background = colour;
+  Note("background " + std::to_string(id) + " " + std::to_string(colour));
+}
+
+bool HeadlessWindow::SetLogFont(int id, const LogFont& font) {
+  std::lock_guard lock(mutex_);
+  Note("font " + std::to_string(id) + " " + std::string(font.family) + " " +
+       std::to_string(font.points));
+  if (failFont) return false;
+  if (Entry* e = FindLog(id)) {
+    e->log.fontFamily = font.family;
+    e->log.fontPoints = font.points;
+  }
+  return true;
+}
+
+void HeadlessWindow::ShowFatalError(std::string_view title, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  HeadlessDialog dialog;
+  dialog.kind = HeadlessDialog::Kind::kFatalError;
+  dialog.title = title;
+  dialog.text = text;
+  dialog.windowOpen = state_.open;
+  dialogs_.push_back(std::move(dialog));
+  Note("dialog error");
+}
+
+std::string HeadlessWindow::AskName(std::string_view title, std::string_view prompt,
+                                    std::string_view preset) {
+  std::lock_guard lock(mutex_);
+  HeadlessDialog dialog;
+  dialog.kind = HeadlessDialog::Kind::kName;
+  dialog.title = title;
+  dialog.text = prompt;
+  dialog.preset = preset;
+  dialog.windowOpen = state_.open;
+  dialogs_.push_back(std::move(dialog));
+  Note("dialog name");
+  if (names_.empty()) return "";
+  std::string name = std::move(names_.front());
+  names_.pop_front();
+  return name;
+}
+
+int32_t HeadlessWindow::ChooseColour(int32_t initial) {
+  std::lock_guard lock(mutex_);
+  HeadlessDialog dialog;
+  dialog.kind = HeadlessDialog::Kind::kColour;
+  dialog.initialColour = initial;
+  dialog.windowOpen = state_.open;
+  dialogs_.push_back(std::move(dialog));
+  Note("dialog colour");
+  if (colours_.empty()) return -1;
+  int32_t colour = colours_.front();
+  colours_.pop_front();
+  return colour;
+}
+
+void HeadlessWindow::PushEvent(const WindowEvent& event) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(event);
+}
+
+bool HeadlessWindow::Click(int id) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr || !e->control.enabled) return false;
+  if (e->control.kind == ControlKind::kCheckBox) e->control.checked = !e->control.checked;
+  if (e->control.kind == ControlKind::kOptionButton) {
+    ChooseOption(static_cast<std::size_t>(e - entries_.data()));
+  }
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kControl;
+  event.id = id;
+  events_.push_back(event);
+  return true;
+}
+
+bool HeadlessWindow::PressReturn() {
+  std::lock_guard lock(mutex_);
+  if (shortcuts_.empty()) return false;
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kShortcut;
+  event.id = shortcuts_.front();
+  events_.push_back(event);
+  return true;
+}
+
+void HeadlessWindow::Resize(int width, int height) {
+  std::lock_guard lock(mutex_);
+  state_.innerWidth = width;
+  state_.innerHeight = height;
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kResize;
+  event.width = width;
+  event.height = height;
+  events_.push_back(event);
+}
+
+void HeadlessWindow::RequestClose() {
+  std::lock_guard lock(mutex_);
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kClose;
+  events_.push_back(event);
+}
+
+void HeadlessWindow::ScrollLogAway(int id) {
+  std::lock_guard lock(mutex_);
+  if (Entry* e = FindLog(id)) e->log.scrolledToEnd = false;
+}
+
+void HeadlessWindow::QueueName(std::string name) {
+  std::lock_guard lock(mutex_);
+  names_.push_back(std::move(name));
+}
+
+void HeadlessWindow::QueueColour(int32_t colour) {
+  std::lock_guard lock(mutex_);
+  colours_.push_back(colour);
+}
+
+HeadlessWindowState HeadlessWindow::State() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+std::optional<HeadlessControl> HeadlessWindow::Control(int id) const {
+  std::lock_guard lock(mutex_);
+  const Entry* e = Find(id);
+  if (e == nullptr) return std::nullopt;
+  return e->control;
+}
+
+std::vector<int> HeadlessWindow::ControlIds() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> ids;
+  for (const Entry& e : entries_) ids.push_back(e.control.id);
+  return ids;
+}
+
+HeadlessLog HeadlessWindow::Log(int id) const {
+  std::lock_guard lock(mutex_);
+  const Entry* e = FindLog(id);
+  return e == nullptr ? HeadlessLog{} : e->log;
+}
+
+std::vector<int> HeadlessWindow::Shortcuts() const {
+  std::lock_guard lock(mutex_);
+  return shortcuts_;
+}
+
+std::vector<HeadlessDialog> HeadlessWindow::Dialogs() const {
+  std::lock_guard lock(mutex_);
+  return dialogs_;
+}
+
+int HeadlessWindow::PendingEvents() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(events_.size());
+}
+
+int HeadlessWindow::EventsTaken() const {
+  std::lock_guard lock(mutex_);
+  return eventsTaken_;
+}
+
+std::vector<std::string> HeadlessWindow::Journal() const {
+  std::lock_guard lock(mutex_);
+  return journal_;
+}
+
+}  // namespace chat

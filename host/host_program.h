@@ -1,0 +1,29 @@
+// chathost's part of each pass: the network step, the window step, and the program that
+// plugs them into the frame.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "core/frame.h"
+#include "host/host_state.h"
+
+namespace chat {
+
+// The host's lag banner, five lines of 11 characters.
+inline constexpr std::array<std::string_view, 5> kHostBanner = {
+    "###########", "#         #", "#  NoFPS  #", "#         #", "###########"};
+
+// While the server is open: one poll of the server and the dispatch of its event.
+void HostNetworkStep(HostState& state);
+// Takes at most one window event and dispatches it; false when the loop is to end.
+bool HostWindowStep(HostState& state);
+
+// The host's window, steps, network release and banner for the frame. Refers to `state`,
+// which must outlive it.
+Program MakeHostProgram(HostState& state);
+
+// The whole host run on the given window and platform; the exit code, always 0.
+int RunHost(Window& window, Platform platform);
+
+}  // namespace chat

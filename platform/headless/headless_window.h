@@ -1,0 +1,164 @@
+// An in-memory window for tests: records every control, every log run and every dialog,
+// takes scripted dialog answers and injected events. Thread-safe, so a test thread can
+// watch and drive it while a program runs its loop on another thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace chat {
+
+// What a control holds at one moment.
+struct HeadlessControl {
+  int id = 0;
+  ControlKind kind = ControlKind::kStaticText;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string text;  // as last set; Text() reads a drop-down list's selection instead
+  bool enabled = true;
+  bool checked = false;
+  std::vector<std::string> entries;
+  int selection = -1;  // -1: none selected
+  bool focused = false;
+};
+
+struct LogRun {
+  std::string text;
+  int32_t colour = 0;
+};
+
+// What a log control holds at one moment.
+struct HeadlessLog {
+  std::vector<LogRun> runs;       // one per non-empty AppendLogText, in order
+  std::string plainText;          // every run joined
+  bool scrolledToEnd = true;      // an append clears it, ScrollLogToEnd sets it
+  int scrollCalls = 0;            // ScrollLogToEnd calls so far
+  int32_t background = 16777215;  // white until set
+  std::string fontFamily;         // "" until a font was set
+  int fontPoints = 0;
+};
+
+struct HeadlessDialog {
+  enum class Kind { kFatalError, kName, kColour };
+  Kind kind = Kind::kFatalError;
+  std::string title;          // kFatalError and kName
+  std::string text;           // the error text, or the name box's prompt
+  std::string preset;         // kName
+  int32_t initialColour = 0;  // kColour
+  bool windowOpen = false;    // whether the window was open when the dialog came up
+};
+
+struct HeadlessWindowState {
+  bool open = false;  // between a successful Open and Close
+  bool everOpened = false;
+  bool closed = false;  // Close was called
+  int openAttempts = 0;
+  std::string title;
+  int x = 0, y = 0;
+  int innerWidth = 0, innerHeight = 0;  // as opened, then as the latest Resize
+};
+
+class HeadlessWindow final : public Window {
+ public:
+  HeadlessWindow() = default;
+  HeadlessWindow(const HeadlessWindow&) = delete;
+  HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+  // Fault switches: Open gives false / SetLogFont gives false.
+  std::atomic<bool> failOpen{false};
+  std::atomic<bool> failFont{false};
+
+  // The program's side.
+  bool Open(const WindowSpec& spec) override;
+  void Close() override;
+  WindowEvent NextEvent() override;
+  void AddReturnShortcut(int id) override;
+  void CreateControl(const ControlSpec& spec) override;
+  void SetText(int id, std::string_view text) override;
+  std::string Text(int id) override;
+  void SetEnabled(int id, bool enabled) override;
+  bool IsEnabled(int id) override;
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) override;
+  void ClearEntries(int id) override;
+  void AddEntry(int id, std::string_view text) override;
+  void SelectEntry(int id, int index) override;
+  int SelectedEntry(int id) override;
+  void SetFocus(int id) override;
+  void MoveControl(int id, int x, int y, int width, int height) override;
+  bool LogIsEmpty(int id) override;
+  void AppendLogText(int id, std::string_view text, int32_t colour) override;
+  void ScrollLogToEnd(int id) override;
+  void SetLogBackground(int id, int32_t colour) override;
+  // Gives false only while failFont is set, whether or not the control exists.
+  bool SetLogFont(int id, const LogFont& font) override;
+  void ShowFatalError(std::string_view title, std::string_view text) override;
+  // The next scripted name, or "" when none is left.
+  std::string AskName(std::string_view title, std::string_view prompt,
+                      std::string_view preset) override;
+  // The next scripted colour, or -1 when none is left.
+  int32_t ChooseColour(int32_t initial) override;
+
+  // The test's side: events as a user would cause them.
+  void PushEvent(const WindowEvent& event);
+  // A click on an enabled control: ticks a check box over, chooses an option button, then
+  // queues the control event. False (nothing queued) when the control is missing or disabled.
+  bool Click(int id);
+  // Queues the first registered Return shortcut; false when none is registered.
+  bool PressReturn();
+  // Records the new inner size and queues its resize event.
+  void Resize(int width, int height);
+  void RequestClose();
+  // The user scrolls the log away from its end.
+  void ScrollLogAway(int id);
+  void QueueName(std::string name);
+  void QueueColour(int32_t colour);
+
+  // The test's side: what the window holds.
+  HeadlessWindowState State() const;
+  std::optional<HeadlessControl> Control(int id) const;
+  std::vector<int> ControlIds() const;  // in creation order
+  HeadlessLog Log(int id) const;        // an empty record when there is no such log
+  std::vector<int> Shortcuts() const;
+  std::vector<HeadlessDialog> Dialogs() const;
+  int PendingEvents() const;
+  int EventsTaken() const;  // events NextEvent has handed out, kNone not counted
+  // Every change the program made, in order, as short lines: "open Chat-Server",
+  // "close", "create 4", "text 1 Host", "enable 5 0", "check 12 1", "clear 8",
+  // "add 8 name", "select 8 0", "focus 5", "move 4 200 10 430 650", "append 4",
+  // "scroll 4", "background 4 0", "font 4 Fixedsys 12", "shortcut 0", "dialog error",
+  // "dialog name", "dialog colour".
+  std::vector<std::string> Journal() const;
+
+ private:
+  struct Entry {
+    HeadlessControl control;
+    HeadlessLog log;
+  };
+  Entry* Find(int id);
+  const Entry* Find(int id) const;
+  Entry* FindLog(int id);  // only a control of the log kind
+  const Entry* FindLog(int id) const;
+  void Note(std::string line);
+  void ChooseOption(std::size_t index);
+
+  mutable std::mutex mutex_;
+  HeadlessWindowState state_;
+  std::vector<Entry> entries_;  // in creation order
+  std::deque<WindowEvent> events_;
+  std::vector<int> shortcuts_;
+  std::deque<std::string> names_;
+  std::deque<int32_t> colours_;
+  std::vector<HeadlessDialog> dialogs_;
+  std::vector<std::string> journal_;
+  int eventsTaken_ = 0;
+};
+
+}  // namespace chat
