@@ -1,0 +1,118 @@
+// The operator's actions, each run to its end inside one pass.
+#include "host/console.h"
+
+#include <string>
+
+#include "core/chat_log.h"
+#include "core/crazy_speech.h"
+#include "core/protocol.h"
+#include "core/text.h"
+#include "host/host_window.h"
+
+namespace chat {
+namespace {
+
+constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
+constexpr std::string_view kNoRecipient = "Kein Empf\xE4nger ausgew\xE4hlt!";
+
+// The controls that are usable only while the server is open, in the order they switch.
+constexpr int kChatControls[] = {kInputField,     kSendButton,  kClientListBox, kKickButton,
+                                 kRecipientCombo, kToAllOption, kToOneOption,   kCrazySpeechBox};
+
+void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamped) {
+  AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
+}
+
+void SendToAll(const ClientList& clients, std::string_view message) {
+  for (const ClientEntry& entry : clients) SendText(entry.connectionId, message);
+}
+
+void SwitchChatControls(Window& window, bool open) {
+  window.SetText(kServerButton, open ? "Close Server" : "Host");
+  window.SetEnabled(kPortField, !open);
+  for (int id : kChatControls) window.SetEnabled(id, open);
+}
+
+// The entry at a selected position, or null when nothing valid is selected.
+const ClientEntry* SelectedClient(const HostState& host, int selection) {
+  if (selection < 0 || static_cast<std::size_t>(selection) >= host.clients.size()) return nullptr;
+  return &host.clients[static_cast<std::size_t>(selection)];
+}
+
+}  // namespace
+
+bool OpenHostServer(HostState& host) {
+  Window& window = host.frame.window;
+  const std::string portText = window.Text(kPortField);
+  const auto port = static_cast<uint16_t>(static_cast<uint32_t>(ParseDecimal(portText)));
+  if (OpenServer(host.server, port) == 0) {
+    ReportFatalError(window, "Server - " + portText + " - 0");
+    return false;
+  }
+  SwitchChatControls(window, true);
+  host.serverOpen = true;
+  Log(host, "Server Port-" + portText + " opened", kGreen200, true);
+  RefreshClientViews(host.clients, window);
+  return true;
+}
+
+void CloseHostServer(HostState& host) {
+  Window& window = host.frame.window;
+  SendToAll(host.clients, kServerCloseOrder);
+  CloseServer(host.server);
+  host.clients.clear();
+  SwitchChatControls(window, false);
+  host.serverOpen = false;
+  Log(host, "Server Port-" + window.Text(kPortField) + " closed", kRed200, true);
+  RefreshClientViews(host.clients, window);
+}
+
+void BroadcastHostLine(HostState& host, std::string_view text) {
+  SendToAll(host.clients, ColorMessage(kHostColour, HostPublicLine(text)));
+  Log(host, HostPublicLine(text), kHostColour, true);
+}
+
+void SendHostLine(HostState& host) {
+  Window& window = host.frame.window;
+  if (window.IsChecked(kCrazySpeechBox)) {
+    window.SetText(kInputField, CrazySpeech(window.Text(kInputField), host.frame.random));
+  }
+  const std::string text = window.Text(kInputField);
+  if (HoldsSeparator(text)) {
+    Log(host, kSeparatorRefusal, kRed200, false);
+    return;
+  }
+  if (window.IsChecked(kToAllOption)) {
+    BroadcastHostLine(host, text);
+  } else {
+    const ClientEntry* recipient = SelectedClient(host, window.SelectedEntry(kRecipientCombo));
+    if (recipient == nullptr) {
+      Log(host, kNoRecipient, kRed200, false);
+      return;
+    }
+    SendText(recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
+  }
+  window.SetText(kInputField, "");
+  window.SetFocus(kInputField);
+}
+
+void KickSelectedClient(HostState& host) {
+  const int selection = host.frame.window.SelectedEntry(kClientListBox);
+  const ClientEntry* kicked = SelectedClient(host, selection);
+  if (kicked == nullptr) return;
+  SendText(kicked->connectionId, kKickOrder);
+  Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
+      kicked->colour, false);
+  host.clients.erase(host.clients.begin() + selection);
+  RefreshClientViews(host.clients, host.frame.window);
+}
+
+void SayGoodbye(HostState& host) {
+  if (!host.serverOpen) return;
+  Log(host, "Verabschieden...", kGreen200, true);
+  SendToAll(host.clients, kServerExitOrder);
+  host.frame.platform.clock.sleep(kGoodbyePauseMs);
+}
+
+}  // namespace chat

@@ -4,44 +4,91 @@
 #include <utility>
 
 #include "core/server_network.h"
+#include "host/console.h"
 #include "host/host_window.h"
+#include "host/login.h"
+#include "host/relay.h"
 
 namespace chat {
+namespace {
+
+// What each network event starts, with the event's connection.
+constexpr struct {
+  int event;
+  void (*handler)(HostState& state, ConnectionId connection);
+} kNetworkHandlers[] = {
+    {kNewConnection, HandleNewConnection},
+    {kDataPending, HandleClientData},
+    {kConnectionLost, HandleConnectionLost},
+};
+
+// A handler gives false when the loop is to end.
+using WindowHandler = bool (*)(HostState& state, const WindowEvent& event);
+
+bool ToggleServer(HostState& state, const WindowEvent&) {
+  if (state.serverOpen) {
+    CloseHostServer(state);
+    return true;
+  }
+  return OpenHostServer(state);
+}
+
+bool SendLine(HostState& state, const WindowEvent&) {
+  SendHostLine(state);
+  return true;
+}
+
+bool Kick(HostState& state, const WindowEvent&) {
+  KickSelectedClient(state);
+  return true;
+}
+
+bool Resize(HostState& state, const WindowEvent& event) {
+  LayOutHostWindow(state.frame.window, event.width, event.height);
+  return true;
+}
+
+bool Goodbye(HostState& state, const WindowEvent&) {
+  SayGoodbye(state);
+  return false;
+}
+
+// Events of other controls, other shortcuts and "nothing" find no row and change nothing.
+constexpr struct {
+  WindowEvent::Kind kind;
+  int id;  // control number or shortcut; not looked at for resize and close
+  WindowHandler handler;
+} kWindowHandlers[] = {
+    {WindowEvent::Kind::kControl, kServerButton, ToggleServer},
+    {WindowEvent::Kind::kControl, kSendButton, SendLine},
+    {WindowEvent::Kind::kControl, kKickButton, Kick},
+    {WindowEvent::Kind::kShortcut, kReturnShortcut, SendLine},
+    {WindowEvent::Kind::kResize, 0, Resize},
+    {WindowEvent::Kind::kClose, 0, Goodbye},
+};
+
+bool Matches(WindowEvent::Kind kind, int id, const WindowEvent& event) {
+  if (kind != event.kind) return false;
+  const bool carriesId =
+      kind == WindowEvent::Kind::kControl || kind == WindowEvent::Kind::kShortcut;
+  return !carriesId || id == event.id;
+}
+
+}  // namespace
 
 void HostNetworkStep(HostState& state) {
   if (!state.serverOpen) return;
   const int event = PollServer(state.server);
   const ConnectionId connection = EventConnection(state.server);
-  switch (event) {
-    case kNewConnection:
-      // TODO(host): the login handshake for `connection`.
-      break;
-    case kDataPending:
-      // TODO(host): the relay of one message from `connection`.
-      break;
-    case kConnectionLost:  // the participant's entry stays until kicked or the server closes
-    default:
-      break;
+  for (const auto& row : kNetworkHandlers) {
+    if (row.event == event) row.handler(state, connection);
   }
-  (void)connection;
 }
 
 bool HostWindowStep(HostState& state) {
-  Window& window = state.frame.window;
-  const WindowEvent event = window.NextEvent();
-  switch (event.kind) {
-    case WindowEvent::Kind::kResize:
-      LayOutHostWindow(window, event.width, event.height);
-      return true;
-    case WindowEvent::Kind::kClose:
-      // TODO(host): the goodbye, which says nothing while the server is closed.
-      return false;
-    case WindowEvent::Kind::kControl:
-    case WindowEvent::Kind::kShortcut:
-      // TODO(host): the console actions of controls 1, 6, 9 and the Return shortcut.
-      return true;
-    case WindowEvent::Kind::kNone:
-      break;
+  const WindowEvent event = state.frame.window.NextEvent();
+  for (const auto& row : kWindowHandlers) {
+    if (Matches(row.kind, row.id, event)) return row.handler(state, event);
   }
   return true;
 }

@@ -1,0 +1,105 @@
+// What the host does with one message of a participant, chosen by its first field.
+#include "host/relay.h"
+
+#include <string>
+
+#include "core/chat_log.h"
+#include "core/protocol.h"
+#include "core/text.h"
+#include "host/login.h"
+
+namespace chat {
+namespace {
+
+using MessageHandler = void (*)(HostState& host, std::size_t sender, std::string_view message);
+
+void Log(HostState& host, std::string_view text, ColourNumber colour) {
+  AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, true);
+}
+
+// Logs "Client <name> - <id><suffix>" in the participant's colour and forgets it.
+void Depart(HostState& host, std::size_t position, std::string_view suffix) {
+  const ClientEntry& entry = host.clients[position];
+  Log(host,
+      "Client " + entry.name + " - " + FormatDecimal(entry.connectionId) + std::string(suffix),
+      entry.colour);
+  host.clients.erase(host.clients.begin() + static_cast<std::ptrdiff_t>(position));
+  RefreshClientViews(host.clients, host.frame.window);
+}
+
+void HandleBoot(HostState& host, std::size_t sender, std::string_view message) {
+  static constexpr struct {
+    std::string_view order;
+    std::string_view suffix;
+  } kLeaveOrders[] = {
+      {kClientClose, " disconnected"},
+      {kClientExit, " closed program"},
+  };
+  const std::string order = MessageField(message, 2);
+  for (const auto& leave : kLeaveOrders) {
+    if (SameText(order, leave.order)) {
+      Depart(host, sender, leave.suffix);
+      return;
+    }
+  }
+  Log(host, "BOOT-Order unknown! -> " + order, kRed200);
+}
+
+void RelayPublic(HostState& host, std::size_t sender, std::string_view message) {
+  const ClientEntry& from = host.clients[sender];
+  const std::string line = PublicLine(from.name, MessageField(message, 2));
+  Log(host, line, from.colour);
+  const std::string relayed = ColorMessage(from.colour, line);
+  for (const ClientEntry& entry : host.clients) SendText(entry.connectionId, relayed);
+}
+
+void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
+  const ClientEntry& from = host.clients[sender];
+  const std::string addressee = MessageField(message, 2);
+  const std::string text = MessageField(message, 3);
+  // "Host" always means the operator, even when a participant calls itself so.
+  if (SameText(addressee, kHostName)) {
+    SendText(from.connectionId,
+             ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
+    Log(host, PersonalLine(from.name, text), from.colour);
+    return;
+  }
+  for (const ClientEntry& entry : host.clients) {
+    if (!SameText(PeerLabelOf(entry), addressee)) continue;
+    const std::string echo = PersonalEcho(from.name, entry.name, text);
+    SendText(entry.connectionId, ColorMessage(from.colour, PersonalLine(from.name, text)));
+    SendText(from.connectionId, ColorMessage(from.colour, echo));
+    Log(host, echo, from.colour);
+  }
+}
+
+}  // namespace
+
+void HandleClientData(HostState& host, ConnectionId connection) {
+  static constexpr struct {
+    std::string_view keyword;
+    MessageHandler handler;
+  } kMessageKinds[] = {
+      {kBoot, HandleBoot},
+      {kMessage, RelayPublic},
+      {kMessagePersonal, RelayPersonal},
+  };
+  const std::string message = ReceiveMessage(host, connection);
+  const int sender = FindClientByConnection(host.clients, connection);
+  if (sender < 0) return;
+  const std::string kind = MessageField(message, 1);
+  for (const auto& row : kMessageKinds) {
+    if (SameText(kind, row.keyword)) {
+      row.handler(host, static_cast<std::size_t>(sender), message);
+      return;
+    }
+  }
+  Log(host, "Error in Message!", kRed200);
+}
+
+void HandleConnectionLost(HostState& host, ConnectionId connection) {
+  const int position = FindClientByConnection(host.clients, connection);
+  if (position >= 0) Depart(host, static_cast<std::size_t>(position), " lost connection");
+}
+
+}  // namespace chat
