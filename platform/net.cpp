@@ -1,13 +1,22 @@
 // POSIX sockets and the host-name services behind the network seam.
 #include "platform/net.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 namespace chat {
 namespace {
@@ -36,7 +45,170 @@ uint32_t FirstAddressOf(const std::string& hostName) {
   return address;
 }
 
+constexpr int kListenBacklog = 100;
+
+// 0 means "no socket" to every caller, so a socket the kernel numbers 0 (stdin was closed)
+// moves up; -1 when it cannot.
+int AwayFromZero(int fd) {
+  if (fd != 0) return fd;
+  const int moved = fcntl(0, F_DUPFD_CLOEXEC, 1);
+  close(0);
+  return moved;
+}
+
+void SetNoDelay(int fd) {
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+bool SetBlocking(int fd, bool blocking) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  const int wanted = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
+  return fcntl(fd, F_SETFL, wanted) == 0;
+}
+
+// The first IPv4 address for a dotted text; false when the text is not one.
+bool ResolveDotted(std::string_view address, uint16_t port, sockaddr_in& target) {
+  if (address.find('\0') != std::string_view::npos) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;  // the address field only ever holds dotted text
+  addrinfo* found = nullptr;
+  if (getaddrinfo(std::string(address).c_str(), nullptr, &hints, &found) != 0) return false;
+  const bool ok = found != nullptr && found->ai_family == AF_INET;
+  if (ok) {
+    target = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    target.sin_port = htons(port);
+  }
+  freeaddrinfo(found);
+  return ok;
+}
+
+// Waits until a non-blocking connect has finished; true when it succeeded in time.
+bool FinishConnect(int fd, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  pollfd p{fd, POLLOUT, 0};
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int ready = poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (ready > 0) break;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
 }  // namespace
+
+int NetOpenListener(uint16_t port) {
+  const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (fd < 0) return 0;
+  // Lets a server that was just closed open again on its port while old connections linger;
+  // Linux still refuses the bind while another socket listens there.
+  const int on = 1;
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  any.sin_port = htons(port);
+  if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
+      listen(fd, kListenBacklog) != 0) {
+    close(fd);
+    return 0;
+  }
+  return fd;
+}
+
+int NetAccept(int listener) {
+  if (listener <= 0) return 0;
+  const int fd = AwayFromZero(accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+  if (fd < 0) return 0;
+  SetNoDelay(fd);
+  return fd;
+}
+
+int NetPeek(int fd, int n) {
+  if (fd <= 0 || n <= 0) return 0;
+  std::array<char, 64> scratch{};
+  const size_t size = std::min<size_t>(static_cast<size_t>(n), scratch.size());
+  const ssize_t got = recv(fd, scratch.data(), size, MSG_PEEK | MSG_DONTWAIT);
+  if (got > 0) return static_cast<int>(got);
+  if (got == 0) return -2;
+  switch (errno) {
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case ESHUTDOWN:
+    case EPIPE:
+      return -2;
+    default:
+      return 0;
+  }
+}
+
+int NetReceive(int fd, char* block, int size) {
+  if (fd <= 0 || block == nullptr || size < 0) return -1;
+  return static_cast<int>(recv(fd, block, static_cast<size_t>(size), 0));
+}
+
+int NetSend(int fd, std::string_view bytes) {
+  if (fd <= 0) return -1;
+  const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
+  return static_cast<int>(send(fd, bytes.data(), size, MSG_NOSIGNAL));
+}
+
+void NetClose(int fd) {
+  if (fd > 0) close(fd);
+}
+
+int NetPendingBytes(int fd) {
+  int pending = 0;
+  if (fd <= 0 || ioctl(fd, FIONREAD, &pending) != 0) return 0;
+  return pending;
+}
+
+int NetReadyForReading(std::span<const int> fds, std::span<bool> ready) {
+  constexpr size_t kOnStack = 256;
+  std::array<pollfd, kOnStack> local;
+  std::vector<pollfd> heap;
+  pollfd* set = local.data();
+  if (fds.size() > kOnStack) {
+    heap.resize(fds.size());
+    set = heap.data();
+  }
+  for (size_t i = 0; i < fds.size(); ++i) set[i] = pollfd{fds[i], POLLIN, 0};
+  if (poll(set, fds.size(), 0) < 0) {
+    // Without the kernel's answer every descriptor counts as ready: the peeks then decide.
+    std::fill(ready.begin(), ready.end(), true);
+    return static_cast<int>(ready.size());
+  }
+  int count = 0;
+  for (size_t i = 0; i < fds.size() && i < ready.size(); ++i) {
+    ready[i] = set[i].revents != 0;
+    count += ready[i] ? 1 : 0;
+  }
+  return count;
+}
+
+int NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+  sockaddr_in target{};
+  if (!ResolveDotted(address, port, target)) return 0;
+  const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (fd < 0) return 0;
+  SetNoDelay(fd);
+  const bool connected =
+      connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
+      (errno == EINPROGRESS && FinishConnect(fd, timeoutMs));
+  if (!connected || !SetBlocking(fd, true)) {
+    close(fd);
+    return 0;
+  }
+  return fd;
+}
 
 NetStack RealNetStack() {
   NetStack net;

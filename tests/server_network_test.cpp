@@ -1,1 +1,400 @@
-// placeholder
+// The host's network layer against real loopback peers: slot order, accept before data,
+// closes and resets, the full table, reopening, and the socket settings the layer owes.
+#include "core/server_network.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net.h"
+#include "support/loopback.h"
+#include "support/wait_until.h"
+
+namespace chat {
+namespace {
+
+using testing::BecomesReadable;
+using testing::BoundPort;
+using testing::ConnectLoopback;
+using testing::IsOpen;
+using testing::OpenDescriptorCount;
+using testing::ResetClose;
+using testing::SeesEof;
+using testing::SendAll;
+
+struct Peer {
+  int fd = -1;                  // the raw client end
+  ConnectionId connection = 0;  // the host's end
+};
+
+class ServerNetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(OpenServer(server_, 0), 0);
+    port_ = BoundPort(server_.listener);
+    ASSERT_NE(port_, 0);
+  }
+
+  void TearDown() override {
+    CloseServer(server_);
+    for (const Peer& p : peers_) {
+      if (p.fd >= 0) close(p.fd);
+    }
+  }
+
+  // A raw client that the next poll accepts; its index in peers_.
+  int Join() {
+    Peer peer{ConnectLoopback(port_), 0};
+    EXPECT_GE(peer.fd, 0);
+    EXPECT_TRUE(BecomesReadable(server_.listener));
+    EXPECT_EQ(PollServer(server_), kNewConnection);
+    peer.connection = EventConnection(server_);
+    peers_.push_back(peer);
+    return static_cast<int>(peers_.size()) - 1;
+  }
+
+  void JoinMany(int n) {
+    for (int i = 0; i < n; ++i) Join();
+  }
+
+  // Closes the raw end of peer i; `reset` sends a reset instead of an orderly close.
+  void Leave(int i, bool reset = false) {
+    if (reset) {
+      ResetClose(peers_[i].fd);
+    } else {
+      close(peers_[i].fd);
+    }
+    peers_[i].fd = -1;
+  }
+
+  // Sends from peer i and waits until the host's end has it queued.
+  void Say(int i, std::string_view text) {
+    ASSERT_TRUE(SendAll(peers_[i].fd, text));
+    ASSERT_TRUE(BecomesReadable(peers_[i].connection));
+  }
+
+  std::string Receive(ConnectionId connection) {
+    std::vector<char> block(1000, '\0');
+    const int got = ReceiveBlock(connection, block.data(), static_cast<int>(block.size()));
+    return got > 0 ? std::string(block.data(), static_cast<size_t>(got)) : std::string();
+  }
+
+  int SlotOf(ConnectionId connection) const {
+    const auto it = std::find(server_.slots.begin(), server_.slots.end(), connection);
+    return it == server_.slots.end() ? -1 : static_cast<int>(it - server_.slots.begin());
+  }
+
+  ServerNetwork server_;
+  uint16_t port_ = 0;
+  std::vector<Peer> peers_;
+};
+
+bool HasFlag(int fd, int flag) { return (fcntl(fd, F_GETFL) & flag) != 0; }
+bool CloseOnExec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+bool NoDelay(int fd) {
+  int on = 0;
+  socklen_t length = sizeof on;
+  return getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length) == 0 && on != 0;
+}
+
+TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
+  const ConnectionId accepted = peers_[Join()].connection;
+  static const struct {
+    const char* name;
+    bool (*check)(int fd);
+    bool listener;
+    bool connection;
+  } kCases[] = {
+      {"non-blocking", [](int fd) { return HasFlag(fd, O_NONBLOCK); }, true, true},
+      {"close-on-exec", CloseOnExec, true, true},
+      {"TCP_NODELAY", NoDelay, false, true},
+  };
+  for (const auto& c : kCases) {
+    if (c.listener) {
+      EXPECT_TRUE(c.check(server_.listener)) << c.name << " on the listener";
+    }
+    if (c.connection) {
+      EXPECT_TRUE(c.check(accepted)) << c.name << " on the accepted connection";
+    }
+  }
+  // Non-blocking in practice: a receive with nothing queued returns at once.
+  char block[16];
+  EXPECT_EQ(ReceiveBlock(accepted, block, sizeof block), -1);
+}
+
+TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
+  JoinMany(8);
+  Say(7, "seven");
+  Say(3, "three");
+  for (int poll = 0; poll < 3; ++poll) {
+    ASSERT_EQ(PollServer(server_), kDataPending) << "poll " << poll;
+    EXPECT_EQ(EventConnection(server_), peers_[3].connection) << "poll " << poll;
+  }
+  EXPECT_EQ(Receive(peers_[3].connection), "three");
+  ASSERT_EQ(PollServer(server_), kDataPending);
+  EXPECT_EQ(EventConnection(server_), peers_[7].connection);
+  EXPECT_EQ(Receive(peers_[7].connection), "seven");
+  EXPECT_EQ(PollServer(server_), kNoEvent);
+  EXPECT_EQ(EventConnection(server_), 0);
+}
+
+TEST_F(ServerNetworkTest, PendingAcceptGoesBeforeData) {
+  JoinMany(1);
+  Say(0, "hello");
+  Peer newcomer{ConnectLoopback(port_), 0};
+  peers_.push_back(newcomer);
+  ASSERT_TRUE(BecomesReadable(server_.listener));
+  ASSERT_EQ(PollServer(server_), kNewConnection);
+  EXPECT_EQ(SlotOf(EventConnection(server_)), 1);
+  EXPECT_EQ(server_.count, 2);
+  ASSERT_EQ(PollServer(server_), kDataPending);
+  EXPECT_EQ(EventConnection(server_), peers_[0].connection);
+}
+
+TEST_F(ServerNetworkTest, DataBeforeACloseIsReportedFirst) {
+  static const struct {
+    const char* name;
+    bool reset;
+    bool hasData;
+  } kCases[] = {
+      {"goodbye then close", false, true},
+      {"close without a word", false, false},
+      {"reset", true, false},
+  };
+  for (const auto& c : kCases) {
+    const int i = Join();
+    const ConnectionId connection = peers_[i].connection;
+    if (c.hasData) Say(i, "BOOT|CLIENT_CLOSE");
+    Leave(i, c.reset);
+    ASSERT_TRUE(BecomesReadable(connection)) << c.name;
+    if (c.hasData) {
+      EXPECT_EQ(PollServer(server_), kDataPending) << c.name;
+      EXPECT_EQ(PollServer(server_), kDataPending) << c.name << ", not yet read";
+      EXPECT_EQ(Receive(connection), "BOOT|CLIENT_CLOSE") << c.name;
+    }
+    EXPECT_EQ(PollServer(server_), kConnectionLost) << c.name;
+    EXPECT_EQ(EventConnection(server_), connection) << c.name;
+    EXPECT_EQ(SlotOf(connection), -1) << c.name;
+    EXPECT_EQ(server_.count, 0) << c.name;
+    EXPECT_FALSE(IsOpen(connection)) << c.name << ": the layer closes it";
+    EXPECT_EQ(PollServer(server_), kNoEvent) << c.name;
+  }
+}
+
+TEST_F(ServerNetworkTest, NewcomerTakesTheFirstFreeSlot) {
+  JoinMany(3);
+  const ConnectionId middle = peers_[1].connection;
+  Leave(1);
+  ASSERT_TRUE(BecomesReadable(middle));
+  ASSERT_EQ(PollServer(server_), kConnectionLost);
+  EXPECT_EQ(server_.slots[1], kFreeSlot);
+  const int i = Join();
+  EXPECT_EQ(server_.slots[1], peers_[i].connection);
+  EXPECT_EQ(server_.count, 3);
+}
+
+TEST_F(ServerNetworkTest, CloseServerEndsEveryConnectionAndAFreshServerStartsEmpty) {
+  const int before = OpenDescriptorCount();
+  JoinMany(6);
+  for (int i : {1, 3, 4}) {
+    const ConnectionId connection = peers_[i].connection;
+    Leave(i);
+    ASSERT_TRUE(BecomesReadable(connection));
+    ASSERT_EQ(PollServer(server_), kConnectionLost);
+  }
+  ASSERT_EQ(server_.count, 3);
+  CloseServer(server_);
+  EXPECT_EQ(server_.listener, 0);
+  EXPECT_EQ(server_.count, 0);
+  EXPECT_EQ(server_.slots, ServerNetwork::FreeSlots());
+  for (int i : {0, 2, 5}) {
+    EXPECT_TRUE(SeesEof(peers_[i].fd)) << "peer in slot " << i;
+    Leave(i);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before - 1) << "only the listener was open before";
+
+  const bool stdinOpen = IsOpen(0);
+  CloseServer(server_);
+  EXPECT_EQ(OpenDescriptorCount(), before - 1) << "a second close does nothing";
+  EXPECT_EQ(IsOpen(0), stdinOpen);
+
+  ASSERT_NE(OpenServer(server_, 0), 0);
+  port_ = BoundPort(server_.listener);
+  const int i = Join();
+  EXPECT_EQ(server_.slots[0], peers_[i].connection);
+  EXPECT_EQ(server_.count, 1);
+}
+
+TEST_F(ServerNetworkTest, ReopensAtOnceOnTheSamePortWhileParticipantsHang) {
+  JoinMany(3);
+  CloseServer(server_);
+  // The host closed first, so its ends linger on the port; the reopen must still work.
+  ASSERT_NE(OpenServer(server_, port_), 0);
+  EXPECT_EQ(BoundPort(server_.listener), port_);
+  Join();
+  EXPECT_EQ(server_.count, 1);
+}
+
+TEST_F(ServerNetworkTest, PortInUseFailsAndLeaksNothing) {
+  const int plain = testing::ListenLoopback();
+  ASSERT_GE(plain, 0);
+  static const struct {
+    const char* name;
+    bool ownListener;
+  } kCases[] = {
+      {"our own listener", true},
+      {"another program's listener", false},
+  };
+  for (const auto& c : kCases) {
+    const uint16_t port = c.ownListener ? port_ : BoundPort(plain);
+    const int before = OpenDescriptorCount();
+    ServerNetwork second;
+    EXPECT_EQ(OpenServer(second, port), 0) << c.name;
+    EXPECT_EQ(second.listener, 0) << c.name;
+    EXPECT_EQ(OpenDescriptorCount(), before) << c.name;
+  }
+  close(plain);
+}
+
+TEST(ServerNetworkPortTest, OnlyTheLow16BitsOfAPortNumberCount) {
+  const uint16_t port = static_cast<uint16_t>(70000);
+  EXPECT_EQ(port, 4464);
+  ServerNetwork server;
+  if (OpenServer(server, port) == 0) {
+    const int other = ConnectLoopback(4464);
+    if (other >= 0) {
+      close(other);
+      GTEST_SKIP() << "something else listens on port 4464";
+    }
+    FAIL() << "port 4464 is free but could not be opened";
+  }
+  EXPECT_EQ(BoundPort(server.listener), 4464);
+  CloseServer(server);
+}
+
+TEST_F(ServerNetworkTest, FullTableClosesTheNewcomerAtOnceAndGoesOnToTheData) {
+  JoinMany(kSlotCount);
+  ASSERT_EQ(server_.count, kSlotCount);
+  Say(3, "still here");
+  const int before = OpenDescriptorCount();
+  const int extra = ConnectLoopback(port_);
+  ASSERT_GE(extra, 0);
+  ASSERT_TRUE(BecomesReadable(server_.listener));
+  ASSERT_EQ(PollServer(server_), kDataPending);
+  EXPECT_EQ(EventConnection(server_), peers_[3].connection);
+  EXPECT_EQ(server_.count, kSlotCount);
+  EXPECT_TRUE(SeesEof(extra));
+  close(extra);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+  EXPECT_EQ(Receive(peers_[3].connection), "still here");
+  EXPECT_EQ(PollServer(server_), kNoEvent);
+}
+
+TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
+  const int i = Join();
+  const ConnectionId connection = peers_[i].connection;
+  EXPECT_EQ(SendText(connection, "DATA?"), 5);
+  Leave(i);
+  // The first send after the close may still be taken; the peer's reset makes a later fail.
+  EXPECT_TRUE(testing::WaitUntil([&] { return SendText(connection, "COLOR|200|x") == -1; }));
+}
+
+TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {
+  JoinMany(2);
+  const ConnectionId newcomer = peers_[1].connection;
+  Say(0, "lower slot");
+  const int waiting = ConnectLoopback(port_);
+  ASSERT_TRUE(BecomesReadable(server_.listener));
+
+  EXPECT_EQ(PollOneConnection(server_, newcomer), kNoEvent);
+  EXPECT_EQ(server_.count, 2) << "it never accepts";
+  Say(1, "Anna|255|pc|10.0.0.2");
+  EXPECT_EQ(PollOneConnection(server_, newcomer), kDataPending);
+  EXPECT_EQ(EventConnection(server_), newcomer);
+  EXPECT_EQ(Receive(newcomer), "Anna|255|pc|10.0.0.2");
+  Leave(1);
+  ASSERT_TRUE(BecomesReadable(newcomer));
+  EXPECT_EQ(PollOneConnection(server_, newcomer), kConnectionLost);
+  EXPECT_EQ(EventConnection(server_), newcomer);
+  EXPECT_EQ(server_.slots[1], kFreeSlot);
+  EXPECT_EQ(server_.count, 1);
+
+  const int stranger = ConnectLoopback(port_);
+  EXPECT_EQ(PollOneConnection(server_, stranger), kNoEvent) << "not in the table";
+  EXPECT_TRUE(IsOpen(stranger));
+  EXPECT_EQ(PollOneConnection(server_, 0), kNoEvent);
+
+  // What it passed over is still there for the full poll.
+  EXPECT_EQ(PollServer(server_), kNewConnection);
+  EXPECT_EQ(PollServer(server_), kNewConnection);
+  EXPECT_EQ(PollServer(server_), kDataPending);
+  EXPECT_EQ(EventConnection(server_), peers_[0].connection);
+  close(waiting);
+  close(stranger);
+}
+
+// What a peek of every occupied slot in slot order would report, without changing anything.
+std::pair<int, ConnectionId> PeekEverySlot(const ServerNetwork& server) {
+  for (ConnectionId connection : server.slots) {
+    if (connection == kFreeSlot) continue;
+    const int pending = NetPeek(connection, 8);
+    if (pending > 0) return {kDataPending, connection};
+    if (pending < 0) return {kConnectionLost, connection};
+  }
+  return {kNoEvent, 0};
+}
+
+TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
+  enum Act { kIdle, kTalk, kClose, kReset, kTalkAndClose };
+  static const Act kActs[] = {kIdle, kTalk,         kIdle, kReset, kTalk,  kClose,
+                              kIdle, kTalkAndClose, kIdle, kTalk,  kReset, kIdle};
+  for (Act act : kActs) {
+    const int i = Join();
+    if (act == kTalk || act == kTalkAndClose) Say(i, "line " + std::to_string(i));
+    if (act == kClose || act == kTalkAndClose) Leave(i);
+    if (act == kReset) Leave(i, true);
+    if (act != kIdle) {
+      ASSERT_TRUE(BecomesReadable(peers_[i].connection)) << "peer " << i;
+    }
+  }
+  for (int step = 0; step < 20; ++step) {
+    const auto [expected, connection] = PeekEverySlot(server_);
+    ASSERT_EQ(PollServer(server_), expected) << "step " << step;
+    if (expected == kNoEvent) {
+      EXPECT_EQ(server_.count, 8) << "the idle and the talking peers stay";
+      return;
+    }
+    EXPECT_EQ(EventConnection(server_), connection) << "step " << step;
+    if (expected == kDataPending) Receive(connection);
+  }
+  FAIL() << "the scan never came to rest";
+}
+
+TEST(ServerNetworkDescriptorTest, NeverHandsOutDescriptorZero) {
+  ServerNetwork server;
+  testing::WithDescriptorZeroFree([&] {
+    EXPECT_GT(OpenServer(server, 0), 0);
+    EXPECT_FALSE(IsOpen(0));
+  });
+  const int peer = ConnectLoopback(BoundPort(server.listener));
+  ASSERT_TRUE(BecomesReadable(server.listener));
+  testing::WithDescriptorZeroFree([&] {
+    EXPECT_EQ(PollServer(server), kNewConnection);
+    EXPECT_GT(EventConnection(server), 0);
+    EXPECT_FALSE(IsOpen(0));
+  });
+  EXPECT_EQ(server.slots[0], EventConnection(server));
+  close(peer);
+  CloseServer(server);
+}
+
+}  // namespace
+}  // namespace chat

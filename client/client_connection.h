@@ -1,0 +1,23 @@
+// The participant's one TCP connection to the host: a connect with a time limit and a poll
+// that never waits. Sending, receiving and closing use the shared operations of
+// core/server_network.h.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/server_network.h"
+
+namespace chat {
+
+constexpr int kConnectTimeoutMs = 21000;  // about what an unanswered connect takes elsewhere
+
+// Connects to the dotted IPv4 address on the port, waiting at most kConnectTimeoutMs; the
+// connection (blocking, TCP_NODELAY), or 0 when the text is no address, the host refuses
+// (at once) or does not answer in time.
+ConnectionId OpenConnection(std::string_view address, uint16_t port);
+// 2 while bytes are pending; 4 once the host closed or reset the connection and
+// everything it sent has been read; 0 otherwise. Reads nothing and never waits.
+int PollConnection(ConnectionId connection);
+
+}  // namespace chat
