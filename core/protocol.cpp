@@ -1,0 +1,88 @@
+// Builders and readers for the chat protocol's messages and display lines.
+#include "core/protocol.h"
+
+#include <initializer_list>
+
+namespace chat {
+
+namespace {
+
+// Joins the parts with the separator between them.
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string message;
+  bool first = true;
+  for (std::string_view part : parts) {
+    if (!first) message += kSeparator;
+    message += part;
+    first = false;
+  }
+  return message;
+}
+
+}  // namespace
+
+std::string ClientDoubleMessage(std::string_view name) {
+  return Join({kBoot, kClientDouble, name});
+}
+
+std::string ClientNewMessage(std::string_view name, std::string_view address, ColourNumber colour) {
+  return Join({kBoot, kClientNew, name, address, FormatDecimal(colour)});
+}
+
+std::string ColorMessage(ColourNumber colour, std::string_view displayText) {
+  return Join({kColor, FormatDecimal(colour), displayText});
+}
+
+std::string LoginReplyMessage(std::string_view name, ColourNumber colour, std::string_view hostName,
+                              std::string_view address) {
+  return Join({name, FormatDecimal(colour), hostName, address});
+}
+
+std::string PublicMessage(std::string_view text) { return Join({kMessage, text}); }
+
+std::string PersonalMessage(std::string_view addressee, std::string_view text) {
+  return Join({kMessagePersonal, addressee, text});
+}
+
+std::string PeerLabel(std::string_view name, std::string_view address) {
+  return std::string(name) + " - " + std::string(address);
+}
+
+std::string PublicLine(std::string_view writer, std::string_view text) {
+  return std::string(writer) + ": " + std::string(text);
+}
+
+std::string PersonalLine(std::string_view writer, std::string_view text) {
+  return std::string(writer) + "-Personal: " + std::string(text);
+}
+
+std::string PersonalEcho(std::string_view writer, std::string_view addresseeName,
+                         std::string_view text) {
+  return std::string(writer) + "->" + std::string(addresseeName) + ": " + std::string(text);
+}
+
+std::string HostPublicLine(std::string_view text) { return PublicLine(kHostName, text); }
+
+std::string HostPersonalLine(std::string_view text) { return PersonalLine(kHostName, text); }
+
+LoginReply ReadLoginReply(std::string_view message) {
+  return {MessageField(message, 1), ParseDecimal(MessageField(message, 2)),
+          MessageField(message, 3), MessageField(message, 4)};
+}
+
+ClientNewNotice ReadClientNew(std::string_view message) {
+  return {MessageField(message, 3), MessageField(message, 4),
+          ParseDecimal(MessageField(message, 5))};
+}
+
+ColorLine ReadColorLine(std::string_view message) {
+  return {ParseDecimal(MessageField(message, 2)), MessageField(message, 3)};
+}
+
+std::string MessageField(std::string_view message, int n) {
+  return GetField(message, n, kSeparator);
+}
+
+bool HoldsSeparator(std::string_view text) { return CountSeparators(text, kSeparator) > 0; }
+
+}  // namespace chat
