@@ -1,1 +1,228 @@
-// placeholder
+// The real host start-up on a headless window, a fake clock and fake network services:
+// the window, its controls and start states, the start-up lines, the layout, the lag banner
+// and the end on closing the window. Passes are driven one by one, so nothing sleeps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/chat_log.h"
+#include "host/host_program.h"
+#include "host/host_state.h"
+#include "host/host_window.h"
+#include "platform/headless/fake_clock.h"
+#include "platform/headless/fake_net_stack.h"
+#include "platform/headless/headless_window.h"
+
+namespace chat {
+namespace {
+
+class HostStartupTest : public ::testing::Test {
+ protected:
+  HostStartupTest() {
+    net.computerName = "hostbox";
+    net.ownAddress = AddressFromBytes(10, 0, 0, 5);
+  }
+
+  HeadlessWindow window;
+  FakeClock clock{1000, {8, 15, 0}};
+  FakeNetStack net;
+  HostState state{window, Platform{clock.AsClock(), net.AsNetStack()}};
+  Program program = MakeHostProgram(state);
+};
+
+TEST_F(HostStartupTest, WindowTitlePlaceAndSize) {
+  ASSERT_TRUE(StartUp(state.frame, program));
+  const HeadlessWindowState s = window.State();
+  EXPECT_TRUE(s.open);
+  EXPECT_EQ(s.title, "Chat-Server");
+  EXPECT_EQ(s.x, 0);
+  EXPECT_EQ(s.y, 0);
+  EXPECT_EQ(s.innerWidth, 640);
+  EXPECT_EQ(s.innerHeight, 700);
+}
+
+TEST_F(HostStartupTest, EveryControlAsCreated) {
+  using K = ControlKind;
+  static const struct {
+    int id;
+    ControlKind kind;
+    int x, y, w, h;
+    const char* text;
+    bool enabled;
+    bool checked;
+  } kCases[] = {
+      {0, K::kGroupBox, 10, 10, 180, 80, "Host a Server", true, false},
+      {1, K::kPushButton, 20, 30, 160, 20, "Host", true, false},
+      {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
+      {3, K::kStaticText, 20, 60, 70, 15, "Port-Number:", true, false},
+      {4, K::kLog, 200, 10, 430, 430, "", true, false},
+      {5, K::kEdit, 80, 450, 550, 20, "", false, false},
+      {6, K::kPushButton, 10, 450, 60, 20, "Send", false, false},
+      {7, K::kGroupBox, 10, 100, 180, 200, "Clients", true, false},
+      {8, K::kListBox, 20, 120, 160, 140, "", false, false},
+      {9, K::kPushButton, 20, 270, 160, 20, "Kick Client", false, false},
+      {10, K::kGroupBox, 10, 310, 180, 90, "Sendeoptionen", true, false},
+      {11, K::kCheckBox, 20, 330, 90, 20, "Crazy-Speech", false, false},
+      {12, K::kOptionButton, 20, 350, 160, 20, "An alle", false, true},
+      {13, K::kOptionButton, 20, 370, 30, 20, "An", false, false},
+      {14, K::kDropDownList, 60, 370, 120, 20, "", false, false},
+  };
+  OpenHostWindow(window);  // no pass yet, so the creation geometry stands
+
+  std::vector<int> ids;
+  for (const auto& c : kCases) ids.push_back(c.id);
+  EXPECT_EQ(window.ControlIds(), ids) << "creation order";
+  for (const auto& c : kCases) {
+    const std::optional<HeadlessControl> got = window.Control(c.id);
+    ASSERT_TRUE(got.has_value()) << c.id;
+    EXPECT_EQ(got->kind, c.kind) << c.id;
+    EXPECT_EQ(got->x, c.x) << c.id;
+    EXPECT_EQ(got->y, c.y) << c.id;
+    EXPECT_EQ(got->width, c.w) << c.id;
+    EXPECT_EQ(got->height, c.h) << c.id;
+    EXPECT_EQ(got->text, c.text) << c.id;
+    EXPECT_EQ(got->enabled, c.enabled) << c.id;
+    EXPECT_EQ(got->checked, c.checked) << c.id;
+    EXPECT_TRUE(got->entries.empty()) << c.id;
+  }
+  EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
+}
+
+TEST_F(HostStartupTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast) {
+  OpenHostWindow(window);
+  std::vector<std::string> expected = {"open Chat-Server"};
+  for (int id = 0; id <= 14; ++id) {
+    expected.push_back("create " + std::to_string(id));
+    if (id == 5 || id == 6 || id == 8 || id == 9 || id >= 11) {
+      expected.push_back("enable " + std::to_string(id) + " 0");
+    }
+    if (id == 12) expected.push_back("check 12 1");
+  }
+  expected.push_back("shortcut 0");
+  EXPECT_EQ(window.Journal(), expected);
+}
+
+TEST_F(HostStartupTest, NoControlWithoutAWindow) {
+  window.failOpen = true;
+  OpenHostWindow(window);
+  EXPECT_TRUE(window.ControlIds().empty());
+  EXPECT_TRUE(window.Shortcuts().empty());
+}
+
+TEST_F(HostStartupTest, LogFontBackgroundAndStartLines) {
+  ASSERT_TRUE(StartUp(state.frame, program));
+  const HeadlessLog log = window.Log(kChatLogId);
+  EXPECT_EQ(log.fontFamily, "Fixedsys");
+  EXPECT_EQ(log.fontPoints, 12);
+  EXPECT_EQ(log.background, 0);
+  ASSERT_EQ(log.runs.size(), 3u);
+  EXPECT_EQ(log.plainText,
+            "Program erfolgreich gestartet!\nEigene IP-Adresse: 10.0.0.5\nHostname: hostbox");
+  EXPECT_EQ(log.runs[0].colour, 16777215);
+  EXPECT_EQ(log.runs[1].colour, 16728319);
+  EXPECT_EQ(log.runs[2].colour, 16728319);
+  EXPECT_TRUE(window.Dialogs().empty());
+}
+
+TEST_F(HostStartupTest, FirstPassLaysOutTheLogAndTheInputRow) {
+  ASSERT_TRUE(StartUp(state.frame, program));
+  ASSERT_TRUE(RunPass(state.frame, program));
+  EXPECT_EQ(window.EventsTaken(), 1);
+  const HeadlessControl log = *window.Control(kChatLogId);
+  EXPECT_EQ(log.x, 200);
+  EXPECT_EQ(log.y, 10);
+  EXPECT_EQ(log.width, 430);
+  EXPECT_EQ(log.height, 650);
+  const HeadlessControl send = *window.Control(kSendButton);
+  const HeadlessControl input = *window.Control(kInputField);
+  EXPECT_EQ(send.y, 670);
+  EXPECT_EQ(input.y, 670);
+  EXPECT_EQ(input.x, 80);
+  EXPECT_EQ(input.width, 550);
+}
+
+TEST_F(HostStartupTest, LayoutFollowsEveryResize) {
+  static const struct {
+    const char* name;
+    int width, height;
+    int logWidth, logHeight, rowY, inputWidth;
+  } kCases[] = {
+      {"maximised", 1920, 1050, 1710, 1000, 1020, 1830},
+      {"narrow", 400, 300, 190, 250, 270, 310},
+      {"back to the start size", 640, 700, 430, 650, 670, 550},
+  };
+  ASSERT_TRUE(StartUp(state.frame, program));
+  ASSERT_TRUE(RunPass(state.frame, program));
+  for (const auto& c : kCases) {
+    window.Resize(c.width, c.height);
+    ASSERT_TRUE(RunPass(state.frame, program)) << c.name;
+    const HeadlessControl log = *window.Control(kChatLogId);
+    EXPECT_EQ(log.width, c.logWidth) << c.name;
+    EXPECT_EQ(log.height, c.logHeight) << c.name;
+    const HeadlessControl send = *window.Control(kSendButton);
+    EXPECT_EQ(send.x, 10) << c.name;
+    EXPECT_EQ(send.y, c.rowY) << c.name;
+    EXPECT_EQ(send.width, 60) << c.name;
+    const HeadlessControl input = *window.Control(kInputField);
+    EXPECT_EQ(input.y, c.rowY) << c.name;
+    EXPECT_EQ(input.width, c.inputWidth) << c.name;
+    const HeadlessControl clients = *window.Control(7);
+    EXPECT_EQ(clients.x, 10) << c.name;
+    EXPECT_EQ(clients.width, 180) << c.name;
+  }
+  // The rule moves the log, then the send button, then the input field.
+  std::vector<std::string> moves;
+  for (const std::string& line : window.Journal()) {
+    if (line.rfind("move ", 0) == 0) moves.push_back(line.substr(0, 6));
+  }
+  ASSERT_EQ(moves.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(moves.begin(), moves.begin() + 3),
+            (std::vector<std::string>{"move 4", "move 6", "move 5"}));
+}
+
+TEST_F(HostStartupTest, NoFpsBannerAfterElevenSlowPasses) {
+  ASSERT_TRUE(StartUp(state.frame, program));
+  const std::size_t startRuns = window.Log(kChatLogId).runs.size();
+  for (int pass = 1; pass <= 11; ++pass) {
+    clock.Advance(40);
+    ASSERT_TRUE(RunPass(state.frame, program));
+  }
+  const std::vector<LogRun> runs = window.Log(kChatLogId).runs;
+  ASSERT_EQ(runs.size(), startRuns + 5);
+  const char* kLines[] = {"###########", "#         #", "#  NoFPS  #", "#         #",
+                          "###########"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(runs[startRuns + i].text, std::string("\n") + kLines[i]) << i;
+    EXPECT_EQ(runs[startRuns + i].colour, 255) << i;
+  }
+}
+
+TEST_F(HostStartupTest, ClosingTheWindowEndsTheRun) {
+  // Queued before the window opens, so the close comes ahead of the first resize.
+  window.RequestClose();
+  EXPECT_EQ(RunHost(window, Platform{clock.AsClock(), net.AsNetStack()}), 0);
+  EXPECT_EQ(window.EventsTaken(), 1);
+  EXPECT_TRUE(window.State().closed);
+  EXPECT_FALSE(window.State().open);
+  EXPECT_EQ(net.starts, 1);
+  EXPECT_EQ(net.stops, 1);
+  // With the server closed there is no goodbye: the log holds the start-up lines only.
+  EXPECT_EQ(window.Log(kChatLogId).runs.size(), 3u);
+  EXPECT_TRUE(window.Dialogs().empty());
+}
+
+TEST_F(HostStartupTest, ClosingAfterSomePassesEndsTheLoopAtOnce) {
+  ASSERT_TRUE(StartUp(state.frame, program));
+  ASSERT_TRUE(RunPass(state.frame, program));
+  window.RequestClose();
+  window.Resize(800, 800);
+  EXPECT_FALSE(RunPass(state.frame, program));
+  EXPECT_EQ(window.PendingEvents(), 1) << "nothing after the close is taken";
+  ShutDown(state.frame, program);
+  EXPECT_TRUE(window.State().closed);
+  EXPECT_FALSE(state.serverOpen);
+}
+
+}  // namespace
+}  // namespace chat
