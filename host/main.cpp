@@ -1,1 +1,11 @@
-int main() { return 0; }
+// chathost's entry: the Qt application, the real window and the machine's platform.
+#include <QApplication>
+
+#include "host/host_program.h"
+#include "platform/qt/qt_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  chat::QtWindow window;
+  return chat::RunHost(window, chat::RealPlatform());
+}
