@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -299,12 +300,16 @@ TEST_F(ServerNetworkTest, FullTableClosesTheNewcomerAtOnceAndGoesOnToTheData) {
 }
 
 TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
+  // The test runner may hand down SIGPIPE ignored, which would hide a send that raises it.
+  signal(SIGPIPE, SIG_DFL);
   const int i = Join();
   const ConnectionId connection = peers_[i].connection;
   EXPECT_EQ(SendText(connection, "DATA?"), 5);
   Leave(i);
   // The first send after the close may still be taken; the peer's reset makes a later fail.
   EXPECT_TRUE(testing::WaitUntil([&] { return SendText(connection, "COLOR|200|x") == -1; }));
+  // The first failure reports the reset; the ones after it are where SIGPIPE would strike.
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(SendText(connection, "x"), -1);
 }
 
 TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {
@@ -356,6 +361,13 @@ TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
   enum Act { kIdle, kTalk, kClose, kReset, kTalkAndClose };
   static const Act kActs[] = {kIdle, kTalk,         kIdle, kReset, kTalk,  kClose,
                               kIdle, kTalkAndClose, kIdle, kTalk,  kReset, kIdle};
+  // A descriptor the kernel calls readable but a peek finds nothing on (not a socket) must be
+  // passed over like an idle slot.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
+  server_.slots[0] = pipeEnds[0];
+  server_.count = 1;
   for (Act act : kActs) {
     const int i = Join();
     if (act == kTalk || act == kTalkAndClose) Say(i, "line " + std::to_string(i));
@@ -369,12 +381,14 @@ TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
     const auto [expected, connection] = PeekEverySlot(server_);
     ASSERT_EQ(PollServer(server_), expected) << "step " << step;
     if (expected == kNoEvent) {
-      EXPECT_EQ(server_.count, 8) << "the idle and the talking peers stay";
+      EXPECT_EQ(server_.count, 9) << "the idle and the talking peers and the pipe stay";
+      close(pipeEnds[1]);
       return;
     }
     EXPECT_EQ(EventConnection(server_), connection) << "step " << step;
     if (expected == kDataPending) Receive(connection);
   }
+  close(pipeEnds[1]);
   FAIL() << "the scan never came to rest";
 }
 

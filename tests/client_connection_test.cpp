@@ -1,0 +1,179 @@
+// The client's connection against a raw loopback host: connect failures, the connect time
+// limit, the socket settings, and what the poll reports before and after the host closes.
+#include "client/client_connection.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net.h"
+#include "support/loopback.h"
+#include "support/wait_until.h"
+
+namespace chat {
+namespace {
+
+using testing::BecomesReadable;
+using testing::BoundPort;
+using testing::ConnectLoopback;
+using testing::IsOpen;
+using testing::ListenLoopback;
+using testing::ResetClose;
+using testing::SendAll;
+
+// A port on 127.0.0.1 that nobody listens on (it was just given out and let go).
+uint16_t UnusedPort() {
+  const int fd = ListenLoopback();
+  const uint16_t port = BoundPort(fd);
+  close(fd);
+  return port;
+}
+
+TEST(OpenConnectionTest, FailsForTextsThatAreNoAddress) {
+  static const struct {
+    const char* name;
+    std::string_view address;
+  } kCases[] = {
+      {"empty", ""},
+      {"part above 255", "999.1.1.1"},
+      {"five parts", "1.2.3.4.5"},
+      {"letters", "a.b.c.d"},
+      {"trailing words", "127.0.0.1 x"},
+      {"zero byte inside", std::string_view("127.0.0.1\0x", 11)},
+  };
+  const int listener = ListenLoopback();
+  ASSERT_GE(listener, 0);
+  for (const auto& c : kCases) {
+    EXPECT_EQ(OpenConnection(c.address, BoundPort(listener)), 0) << c.name;
+  }
+  close(listener);
+}
+
+TEST(OpenConnectionTest, RefusedConnectionFails) {
+  const int before = testing::OpenDescriptorCount();
+  EXPECT_EQ(OpenConnection("127.0.0.1", UnusedPort()), 0);
+  EXPECT_EQ(testing::OpenDescriptorCount(), before) << "the socket is closed again";
+}
+
+TEST(OpenConnectionTest, GivesUpWhenTheHostDoesNotAnswerInTime) {
+  // A host whose accept queue is full drops further handshakes without a word.
+  const int listener = ListenLoopback(0);
+  ASSERT_GE(listener, 0);
+  const uint16_t port = BoundPort(listener);
+  std::vector<int> queued;
+  int last = 0;
+  while (queued.size() < 4 && (last = NetConnect("127.0.0.1", port, 200)) != 0) {
+    queued.push_back(last);
+  }
+  EXPECT_EQ(last, 0) << "gives up at its own limit instead of the kernel's minutes of retries";
+  EXPECT_LT(queued.size(), 4u) << "the queue never filled";
+  for (int fd : queued) NetClose(fd);
+  close(listener);
+}
+
+TEST(OpenConnectionTest, ConnectionIsBlockingWithNoDelayAndNeverDescriptorZero) {
+  const int listener = ListenLoopback();
+  ASSERT_GE(listener, 0);
+  ConnectionId connection = 0;
+  testing::WithDescriptorZeroFree(
+      [&] { connection = OpenConnection("127.0.0.1", BoundPort(listener)); });
+  ASSERT_GT(connection, 0);
+  EXPECT_EQ(fcntl(connection, F_GETFL) & O_NONBLOCK, 0) << "back to blocking after connect";
+  EXPECT_NE(fcntl(connection, F_GETFD) & FD_CLOEXEC, 0);
+  int on = 0;
+  socklen_t length = sizeof on;
+  ASSERT_EQ(getsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
+  EXPECT_NE(on, 0);
+  CloseConnection(connection);
+  EXPECT_FALSE(IsOpen(connection));
+  close(listener);
+}
+
+// A client connection and the raw host end that accepted it.
+class PollConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_ = ListenLoopback();
+    ASSERT_GE(listener_, 0);
+    connection_ = OpenConnection("127.0.0.1", BoundPort(listener_));
+    ASSERT_GT(connection_, 0);
+    host_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(host_, 0);
+  }
+
+  void TearDown() override {
+    CloseConnection(connection_);
+    if (host_ >= 0) close(host_);
+    close(listener_);
+  }
+
+  std::string Receive() {
+    std::vector<char> block(1000, '\0');
+    const int got = ReceiveBlock(connection_, block.data(), static_cast<int>(block.size()));
+    return got > 0 ? std::string(block.data(), static_cast<size_t>(got)) : std::string();
+  }
+
+  int listener_ = -1;
+  ConnectionId connection_ = 0;
+  int host_ = -1;
+};
+
+TEST_F(PollConnectionTest, ReportsDataUntilItIsReadAndNothingWhenQuiet) {
+  EXPECT_EQ(PollConnection(connection_), kNoEvent);
+  ASSERT_TRUE(SendAll(host_, "D"));
+  ASSERT_TRUE(BecomesReadable(connection_));
+  EXPECT_EQ(PollConnection(connection_), kDataPending) << "a single byte";
+  EXPECT_EQ(PollConnection(connection_), kDataPending) << "the poll reads nothing";
+  EXPECT_EQ(Receive(), "D");
+  EXPECT_EQ(PollConnection(connection_), kNoEvent);
+  EXPECT_EQ(PollConnection(0), kNoEvent);
+}
+
+TEST_F(PollConnectionTest, HostCloseShowsOnlyOnceEverythingWasRead) {
+  static const struct {
+    const char* name;
+    bool reset;
+  } kCases[] = {{"orderly close", false}, {"reset", true}};
+  for (const auto& c : kCases) {
+    if (c.reset) {
+      ResetClose(host_);
+    } else {
+      ASSERT_TRUE(SendAll(host_, "BOOT|SERVER_CLOSE"));
+      close(host_);
+    }
+    host_ = -1;
+    ASSERT_TRUE(BecomesReadable(connection_)) << c.name;
+    if (!c.reset) {
+      EXPECT_EQ(PollConnection(connection_), kDataPending) << c.name;
+      EXPECT_EQ(Receive(), "BOOT|SERVER_CLOSE") << c.name;
+    }
+    EXPECT_EQ(PollConnection(connection_), kConnectionLost) << c.name;
+    EXPECT_EQ(PollConnection(connection_), kConnectionLost) << c.name << ", and it stays so";
+
+    CloseConnection(connection_);
+    connection_ = OpenConnection("127.0.0.1", BoundPort(listener_));
+    ASSERT_GT(connection_, 0);
+    host_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(host_, 0);
+  }
+}
+
+TEST_F(PollConnectionTest, SendAfterTheHostLeftFailsWithoutSigpipe) {
+  // The test runner may hand down SIGPIPE ignored, which would hide a send that raises it.
+  signal(SIGPIPE, SIG_DFL);
+  EXPECT_EQ(SendText(connection_, "MESSAGE|hi"), 10);
+  close(host_);
+  host_ = -1;
+  EXPECT_TRUE(testing::WaitUntil([&] { return SendText(connection_, "MESSAGE|x") == -1; }));
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(SendText(connection_, "x"), -1);
+}
+
+}  // namespace
+}  // namespace chat
