@@ -1,0 +1,263 @@
+// The login handshake: the wait's count of polls on a fake clock, duplicates, the reading
+// of the reply and the introductions; then the handshake inside a running host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/login.h"
+#include "platform/net.h"
+#include "support/direct_host.h"
+#include "support/host_run.h"
+
+namespace chat::testing {
+namespace {
+
+const LogLine kLoginFailed{"Anmeldung fehlgeschlagen!1", kPureRed, true};
+
+TEST(LoginWaitTest, CountsItsPollsAndFailsPastTheLimit) {
+  static const struct {
+    const char* name;
+    int replyAt;
+    int closeAt;
+    bool admitted;
+    int polls;
+  } kCases[] = {
+      {"answer in the first poll", 1, 0, true, 1},
+      {"answer in the last poll that counts", 200, 0, true, 200},
+      {"answer in poll 201 comes too late", 201, 0, false, 201},
+      {"no answer", 0, 0, false, 201},
+      {"newcomer closes", 0, 5, false, 5},
+  };
+  for (const auto& c : kCases) {
+    DirectHost direct;
+    Participant anna{"Anna", 255, "10.0.0.1"};
+    const ConnectionId connection = direct.Accept(anna.peer);
+    ASSERT_NE(connection, 0) << c.name;
+    EXPECT_EQ(direct.Handshake(anna.peer, connection, anna.Reply(), c.replyAt, c.closeAt), c.polls)
+        << c.name;
+    EXPECT_EQ(direct.host.clients.size(), c.admitted ? 1u : 0u) << c.name;
+    const std::vector<LogLine> lines = direct.Lines();
+    ASSERT_FALSE(lines.empty()) << c.name;
+    if (c.admitted) {
+      EXPECT_EQ(lines.back(), (LogLine{"Fertig!", 255, true})) << c.name;
+      EXPECT_EQ(anna.peer.Take(5 + anna.Introduction().size()), "DATA?" + anna.Introduction())
+          << c.name;
+    } else {
+      EXPECT_EQ(lines.back(), kLoginFailed) << c.name;
+      EXPECT_TRUE(direct.window.Control(kClientListBox)->entries.empty()) << c.name;
+      if (c.closeAt == 0) {
+        EXPECT_EQ(anna.peer.Take(5), "DATA?") << c.name;
+      }
+    }
+  }
+}
+
+TEST(LoginWaitTest, ReadsTheReplyFieldsIntoTheEntry) {
+  static const struct {
+    const char* name;
+    const char* reply;
+    const char* label;
+    ColourNumber colour;
+    const char* admission;  // the text after the connection number
+  } kCases[] = {
+      {"four fields", "Anna|255|pc-anna|10.0.0.1", "Anna - 10.0.0.1", 255, " - pc-anna - 10.0.0.1"},
+      {"name only", "Solo", "Solo - ", 0, " -  - "},
+      {"colour not a number", "Rot|rot|pc|1.2.3.4", "Rot - 1.2.3.4", 0, " - pc - 1.2.3.4"},
+      {"no colour chosen", "Grau|-1|pc|1.2.3.4", "Grau - 1.2.3.4", -1, " - pc - 1.2.3.4"},
+      {"more fields", "Viel|7|pc|1.2.3.4|zu viel", "Viel - 1.2.3.4", 7, " - pc - 1.2.3.4"},
+  };
+  for (const auto& c : kCases) {
+    DirectHost direct;
+    RawPeer peer;
+    const ConnectionId connection = direct.Accept(peer);
+    direct.Handshake(peer, connection, c.reply, 1);
+    ASSERT_EQ(direct.host.clients.size(), 1u) << c.name;
+    const ClientEntry& entry = direct.host.clients[0];
+    EXPECT_EQ(PeerLabelOf(entry), c.label) << c.name;
+    EXPECT_EQ(entry.colour, c.colour) << c.name;
+    const std::vector<LogLine> lines = direct.Lines();
+    ASSERT_GE(lines.size(), 2u) << c.name;
+    EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Neuer Client wird angemeldet: " + entry.name +
+                                                    " - " + FormatDecimal(connection) + c.admission,
+                                                c.colour & 0xFFFFFF, true}))
+        << c.name;
+    const std::string own = ClientNewMessage(entry.name, entry.address, entry.colour);
+    EXPECT_EQ(peer.Take(5 + own.size()), "DATA?" + own) << c.name;
+  }
+}
+
+TEST(LoginWaitTest, RefusesANameThatIsTaken) {
+  static const struct {
+    const char* name;
+    const char* present;
+    const char* newcomer;
+    bool refused;
+  } kCases[] = {
+      {"same name", "Anna", "Anna", true},
+      {"two empty names", "", "", true},
+      {"letter case differs", "Anna", "anna", false},
+      {"trailing blank", "Anna", "Anna ", false},
+  };
+  for (const auto& c : kCases) {
+    DirectHost direct;
+    Participant present{c.present, 255, "10.0.0.1"};
+    direct.LogIn(present);
+    present.peer.Take(5 + present.Introduction().size());
+    const std::size_t linesBefore = direct.Lines().size();
+
+    Participant newcomer{c.newcomer, 7, "10.0.0.2"};
+    const ConnectionId connection = direct.Accept(newcomer.peer);
+    direct.Handshake(newcomer.peer, connection, newcomer.Reply(), 1);
+    std::vector<std::string> labels = {present.Label()};
+    if (c.refused) {
+      const std::string refusal = ClientDoubleMessage(c.newcomer);
+      EXPECT_EQ(newcomer.peer.Take(5 + refusal.size()), "DATA?" + refusal) << c.name;
+      EXPECT_EQ(direct.Lines().size(), linesBefore) << c.name << ": a refusal logs nothing";
+      EXPECT_TRUE(present.peer.Received().empty()) << c.name;
+    } else {
+      labels.push_back(newcomer.Label());
+      EXPECT_EQ(present.peer.Take(newcomer.Introduction().size()), newcomer.Introduction())
+          << c.name;
+    }
+    EXPECT_EQ(direct.window.Control(kClientListBox)->entries, labels) << c.name;
+    EXPECT_EQ(direct.window.Control(kRecipientCombo)->entries, labels) << c.name;
+    EXPECT_EQ(direct.host.clients.size(), labels.size()) << c.name;
+  }
+}
+
+TEST(LoginWaitTest, IntroducesThePresentInOrderWithPausesThenTheNewcomerToAll) {
+  DirectHost direct;
+  Participant present[] = {
+      {"Anna", 255, "10.0.0.1"}, {"Bert", 65280, "10.0.0.2"}, {"Carl", 16711680, "10.0.0.3"}};
+  for (Participant& p : present) direct.LogIn(p);
+  direct.window.SelectEntry(kClientListBox, 1);
+
+  Participant dora{"Dora", 12345, "10.0.0.4", "pc-dora"};
+  const ConnectionId connection = direct.Accept(dora.peer);
+  direct.Handshake(dora.peer, connection, dora.Reply(), 1);
+
+  EXPECT_EQ(direct.clock.Sleeps(), (std::vector<uint32_t>{1, 99, 99, 99}));
+  // Each stream holds every introduction in order of arrival: the newcomer hears of the
+  // present ones first and of itself last, the present ones hear of it once.
+  std::string expected = "DATA?";
+  for (const Participant& p : present) expected += p.Introduction();
+  expected += dora.Introduction();
+  EXPECT_EQ(dora.peer.Take(expected.size()), expected);
+  for (Participant& p : present) EXPECT_EQ(p.peer.Take(expected.size()), expected) << p.name;
+
+  const std::vector<LogLine> lines = direct.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            (LogLine{"Neuer Client wird angemeldet: Dora - " + FormatDecimal(connection) +
+                         " - pc-dora - 10.0.0.4",
+                     12345, true}));
+  EXPECT_EQ(lines.back(), (LogLine{"Fertig!", 12345, true}));
+  const HeadlessControl list = *direct.window.Control(kClientListBox);
+  EXPECT_EQ(list.entries, (std::vector<std::string>{present[0].Label(), present[1].Label(),
+                                                    present[2].Label(), dora.Label()}));
+  EXPECT_EQ(list.selection, -1) << "the refresh clears the list box's selection";
+  EXPECT_EQ(direct.window.Control(kRecipientCombo)->selection, 0);
+}
+
+class HostLoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_ = StartOpenHost(port_);
+    ASSERT_NE(run_, nullptr) << "no port could be opened";
+  }
+
+  uint16_t port_ = 0;
+  std::unique_ptr<HostRun> run_;
+};
+
+TEST_F(HostLoginTest, FirstParticipantIsAskedForItsDataAndAdmitted) {
+  HostRun& run = *run_;
+  const std::size_t before = run.Lines().size();
+  Participant anna{"Anna", 255, "10.0.0.1", "pc-anna"};
+  ASSERT_TRUE(anna.peer.Connect(port_));
+  EXPECT_EQ(anna.peer.Take(5), "DATA?");
+  anna.peer.Send(anna.Reply());
+  EXPECT_EQ(anna.peer.Take(anna.Introduction().size()), anna.Introduction());
+  ASSERT_TRUE(run.WaitForLine("Fertig!"));
+  const std::string id = AdmittedConnection(run, "Anna");
+  EXPECT_EQ(run.LinesFrom(before),
+            (std::vector<LogLine>{
+                {"Neuer Client wird angemeldet: Anna - " + id + " - pc-anna - 10.0.0.1", 255, true},
+                {"Fertig!", 255, true}}));
+  const std::vector<std::string> labels = {anna.Label()};
+  EXPECT_TRUE(WaitUntil([&] { return run.Entries(kRecipientCombo) == labels; }));
+  EXPECT_EQ(run.Entries(kClientListBox), labels);
+  EXPECT_EQ(run.window.Text(kRecipientCombo), anna.Label());
+}
+
+TEST_F(HostLoginTest, NewcomerThatDoesNotAnswerIsNotAdmitted) {
+  static const struct {
+    const char* name;
+    bool closes;
+  } kCases[] = {
+      {"silent", false},
+      {"closes", true},
+  };
+  HostRun& run = *run_;
+  for (const auto& c : kCases) {
+    const std::size_t before = run.Lines().size();
+    Participant late{"Spaet", 255, "10.0.0.9"};
+    ASSERT_TRUE(late.peer.Connect(port_)) << c.name;
+    EXPECT_EQ(late.peer.Take(5), "DATA?") << c.name;
+    if (c.closes) late.peer.Close();
+    ASSERT_TRUE(WaitUntil([&] { return run.Lines().size() > before; })) << c.name;
+    EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{kLoginFailed})) << c.name;
+    EXPECT_TRUE(run.Entries(kClientListBox).empty()) << c.name;
+    if (c.closes) continue;
+    // The host leaves the connection open; a reply that comes now finds no participant.
+    EXPECT_FALSE(late.peer.WaitClosed(std::chrono::milliseconds(0))) << c.name;
+    late.peer.Send(late.Reply());
+    run.Settle();
+    EXPECT_EQ(run.LinesFrom(before).size(), 1u) << c.name;
+    EXPECT_TRUE(late.peer.Received().empty()) << c.name;
+  }
+}
+
+TEST_F(HostLoginTest, PendingLineOfAnotherParticipantDoesNotHideTheReply) {
+  HostRun& run = *run_;
+  Participant anna{"Anna", 255, "10.0.0.1"};
+  ASSERT_TRUE(LogIn(anna, port_));
+  Participant bert{"Bert", 65280, "10.0.0.2"};
+  ASSERT_TRUE(bert.peer.Connect(port_));
+  ASSERT_EQ(bert.peer.Take(5), "DATA?");
+  // The host is inside Bert's wait now: Anna's line stays pending all through it.
+  anna.peer.Send(PublicMessage("frueh"));
+  bert.peer.Send(bert.Reply());
+  const std::string line = ColorMessage(255, "Anna: frueh");
+  EXPECT_EQ(bert.peer.TakeThrough(line), anna.Introduction() + bert.Introduction() + line);
+  ASSERT_TRUE(run.WaitForLine("Anna: frueh"));
+  const std::vector<LogLine> lines = run.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(lines[lines.size() - 3].text.starts_with("Neuer Client wird angemeldet: Bert"));
+  EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Fertig!", 65280, true}));
+  EXPECT_EQ(lines.back(), (LogLine{"Anna: frueh", 255, true}));
+}
+
+TEST_F(HostLoginTest, SecondNewcomerDuringAWaitGetsItsOwnRequestLater) {
+  HostRun& run = *run_;
+  Participant bert{"Bert", 65280, "10.0.0.2"};
+  Participant carl{"Carl", 7, "10.0.0.3"};
+  ASSERT_TRUE(bert.peer.Connect(port_));
+  ASSERT_EQ(bert.peer.Take(5), "DATA?");
+  ASSERT_TRUE(carl.peer.Connect(port_));  // waits in the listen queue meanwhile
+  bert.peer.Send(bert.Reply());
+  EXPECT_EQ(bert.peer.Take(bert.Introduction().size()), bert.Introduction());
+  EXPECT_EQ(carl.peer.Take(5), "DATA?");
+  carl.peer.Send(carl.Reply());
+  EXPECT_EQ(carl.peer.Take(bert.Introduction().size() + carl.Introduction().size()),
+            bert.Introduction() + carl.Introduction());
+  EXPECT_EQ(bert.peer.Take(carl.Introduction().size()), carl.Introduction());
+  EXPECT_FALSE(run.HasLine(kLoginFailed.text));
+  EXPECT_TRUE(WaitUntil([&] {
+    return run.Entries(kClientListBox) == std::vector<std::string>{bert.Label(), carl.Label()};
+  }));
+}
+
+}  // namespace
+}  // namespace chat::testing
