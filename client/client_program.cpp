@@ -1,0 +1,136 @@
+// The client's dispatch of network and window events, and its run inside the frame.
+#include "client/client_program.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/client_connection.h"
+#include "client/client_window.h"
+#include "client/incoming.h"
+#include "client/join.h"
+#include "client/sending.h"
+#include "core/protocol.h"
+#include "core/server_network.h"
+#include "core/text.h"
+
+namespace chat::client {
+namespace {
+
+constexpr std::string_view kLostLine = "Die Verbindung zum Server wurde unterbrochen!";
+
+// A handler gives false when the loop is to end.
+using WindowHandler = bool (*)(ClientState& state, const WindowEvent& event);
+
+bool Join(ClientState& state, const WindowEvent&) {
+  HandleJoinButton(state);
+  return true;
+}
+
+bool Submit(ClientState& state, const WindowEvent&) {
+  SubmitInputLine(state);
+  return true;
+}
+
+bool Resize(ClientState& state, const WindowEvent& event) {
+  LayOutClientWindow(state.frame.window, event.width, event.height);
+  return true;
+}
+
+bool Goodbye(ClientState& state, const WindowEvent&) {
+  SayGoodbye(state);
+  return false;
+}
+
+// Events of other controls, other shortcuts and "nothing" find no row and change nothing.
+constexpr struct {
+  WindowEvent::Kind kind;
+  int id;  // control number or shortcut; not looked at for resize and close
+  WindowHandler handler;
+} kWindowHandlers[] = {
+    {WindowEvent::Kind::kControl, kJoinButton, Join},
+    {WindowEvent::Kind::kControl, kSendButton, Submit},
+    {WindowEvent::Kind::kShortcut, kReturnShortcut, Submit},
+    {WindowEvent::Kind::kResize, 0, Resize},
+    {WindowEvent::Kind::kClose, 0, Goodbye},
+};
+
+bool Matches(WindowEvent::Kind kind, int id, const WindowEvent& event) {
+  if (kind != event.kind) return false;
+  const bool carriesId =
+      kind == WindowEvent::Kind::kControl || kind == WindowEvent::Kind::kShortcut;
+  return !carriesId || id == event.id;
+}
+
+void ReceiveMessage(ClientState& state) {
+  std::vector<char>& block = state.receiveBlock;
+  if (block.size() != kReceiveBlockSize) block.assign(kReceiveBlockSize, 0);
+  // A failed receive then reads as the empty text.
+  std::fill(block.begin(), block.end(), 0);
+  const int received = ReceiveBlock(state.connection, block.data(), kReceiveBlockSize);
+  HandleIncoming(state, TextFromBuffer(block.data(), received));
+}
+
+}  // namespace
+
+void ClientNetworkStep(ClientState& state) {
+  if (!state.connected) return;
+  switch (PollConnection(state.connection)) {
+    case kDataPending:
+      ReceiveMessage(state);
+      break;
+    case kConnectionLost:
+      LogLine(state, kLostLine, kRed200, true);
+      LeaveServer(state);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ClientWindowStep(ClientState& state) {
+  const WindowEvent event = state.frame.window.NextEvent();
+  for (const auto& row : kWindowHandlers) {
+    if (Matches(row.kind, row.id, event)) return row.handler(state, event);
+  }
+  return true;
+}
+
+void SayGoodbye(ClientState& state) {
+  if (!state.connected) return;
+  LogLine(state, "Verabschieden...", kGreen222, true);
+  SendText(state.connection, kClientExitOrder);
+  state.frame.platform.clock.sleep(kGoodbyePauseMs);
+}
+
+void RefreshRecipients(ClientState& state) {
+  Window& window = state.frame.window;
+  window.ClearEntries(kRecipientCombo);
+  window.AddEntry(kRecipientCombo, kHostName);
+  for (const std::string& peer : state.peers) window.AddEntry(kRecipientCombo, peer);
+}
+
+Program MakeClientProgram(ClientState& state) {
+  Program program;
+  program.openWindow = [&state] { OpenClientWindow(state.frame.window); };
+  program.networkStep = [&state] { ClientNetworkStep(state); };
+  program.windowStep = [&state] { return ClientWindowStep(state); };
+  // The socket library's clean-up would end the connection elsewhere; here it is closed
+  // by hand, so that no descriptor outlives the program instance.
+  program.releaseNetwork = [&state] {
+    CloseConnection(state.connection);
+    state.connection = 0;
+    state.connected = false;
+  };
+  program.banner = kClientBanner;
+  return program;
+}
+
+int RunClient(Window& window, Platform platform) {
+  ClientState state(window, std::move(platform));
+  const Program program = MakeClientProgram(state);
+  return RunProgram(state.frame, program);
+}
+
+}  // namespace chat::client

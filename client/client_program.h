@@ -1,0 +1,40 @@
+// chatclient's part of each pass: the network step, the window step, the goodbye, and the
+// program that plugs them into the frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "client/client_state.h"
+#include "core/frame.h"
+
+namespace chat::client {
+
+constexpr int kReceiveBlockSize = 1000000;  // one message per receive
+constexpr uint32_t kGoodbyePauseMs = 100;   // after "BOOT|CLIENT_EXIT", before the end
+
+// The client's lag banner.
+inline constexpr std::array<std::string_view, 3> kClientBanner = {"#######", "#NoFPS#", "#######"};
+
+// While connected: one poll of the connection; a message goes to HandleIncoming, a host
+// that closed or reset the connection (with nothing left to read) to a red line and the
+// leave.
+void ClientNetworkStep(ClientState& state);
+// Takes at most one window event and dispatches it; false when the loop is to end.
+bool ClientWindowStep(ClientState& state);
+// On closing the window while connected: a green line, "BOOT|CLIENT_EXIT" and a short wait
+// so the order can leave. Nothing while not connected.
+void SayGoodbye(ClientState& state);
+
+// Rebuilds the recipients: "Host", then every peer in order; afterwards none is selected.
+void RefreshRecipients(ClientState& state);
+
+// The client's window, steps, network release and banner for the frame. Refers to `state`,
+// which must outlive it.
+Program MakeClientProgram(ClientState& state);
+
+// The whole client run on the given window and platform; the exit code, always 0.
+int RunClient(Window& window, Platform platform);
+
+}  // namespace chat::client

@@ -1,0 +1,38 @@
+// The state of one chatclient instance: its frame, its connection, who it is and the peers
+// it has heard of.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/chat_log.h"
+#include "core/frame.h"
+#include "core/server_network.h"
+#include "core/text.h"
+
+namespace chat::client {
+
+// Peer labels (name " - " address) in the order their notices came; only ever appended to,
+// and the same label may stand in it more than once.
+using PeerList = std::vector<std::string>;
+
+struct ClientState {
+  ClientState(Window& window, Platform platform) : frame{window, std::move(platform)} {}
+
+  Frame frame;
+  bool connected = false;       // a joined connection is open
+  ConnectionId connection = 0;  // 0 whenever not connected: a closed one is never used again
+  std::string ownName;          // also the preset of the next name box
+  ColourNumber ownColour = 0;   // -1 when the colour choice was cancelled
+  PeerList peers;
+  std::vector<char> receiveBlock;  // one message per receive, reused across passes
+};
+
+// One line at the end of the client's log, stamped with the client's clock when asked.
+inline void LogLine(ClientState& state, std::string_view text, ColourNumber colour, bool stamped) {
+  AppendLogLine(state.frame.window, state.frame.platform.clock, text, colour, stamped);
+}
+
+}  // namespace chat::client

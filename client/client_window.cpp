@@ -1,0 +1,50 @@
+// The client window's control table, its opening and its layout rule.
+#include "client/client_window.h"
+
+namespace chat::client {
+namespace {
+
+using K = ControlKind;
+
+// The creation geometry of 4, 5 and 6 fits an inner height of 480; the first resize fits
+// them to the real window.
+constexpr ClientControlRow kClientControls[] = {
+    {{0, K::kGroupBox, 10, 10, 180, 110, "Join in Server"}},
+    {{kJoinButton, K::kPushButton, 20, 30, 160, 20, "Join"}},
+    {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
+    {{3, K::kStaticText, 20, 63, 70, 15, "Port-Number:"}},
+    {{kChatLogId, K::kLog, 200, 10, 430, 430, ""}},
+    {{kInputField, K::kEdit, 80, 450, 550, 20, ""}},
+    {{kSendButton, K::kPushButton, 10, 450, 60, 20, "Send"}, true},
+    {{7, K::kGroupBox, 10, 130, 180, 90, "Sendeoptionen"}},
+    {{kCrazySpeechBox, K::kCheckBox, 20, 150, 90, 20, "Crazy-Speech"}, true},
+    {{kToAllOption, K::kOptionButton, 20, 170, 160, 20, "An alle"}, true, true},
+    {{kToOneOption, K::kOptionButton, 20, 190, 30, 20, "An"}, true},
+    {{kRecipientCombo, K::kDropDownList, 60, 190, 120, 20, ""}, true},
+    {{12, K::kStaticText, 20, 93, 70, 25, "Server-IP:"}},
+    {{kAddressField, K::kAddressField, 90, 90, 90, 20, "127.0.0.1"}},
+};
+
+}  // namespace
+
+std::span<const ClientControlRow> ClientControlTable() { return kClientControls; }
+
+void OpenClientWindow(Window& window) {
+  if (!window.Open({"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight})) {
+    return;
+  }
+  for (const ClientControlRow& row : kClientControls) {
+    window.CreateControl(row.spec);
+    if (row.disabledAtStart) window.SetEnabled(row.spec.id, false);
+    if (row.chosenAtStart) window.SetChecked(row.spec.id, true);
+  }
+  window.AddReturnShortcut(kReturnShortcut);
+}
+
+void LayOutClientWindow(Window& window, int width, int height) {
+  window.MoveControl(kChatLogId, 200, 10, width - 210, height - 50);
+  window.MoveControl(kSendButton, 10, height - 30, 60, 20);
+  window.MoveControl(kInputField, 80, height - 30, width - 90, 20);
+}
+
+}  // namespace chat::client

@@ -1,0 +1,45 @@
+// The client window "Chat-Client": its control numbers, its control table and the layout
+// rule that follows the window's size.
+#pragma once
+
+#include <span>
+
+#include "core/chat_log.h"
+#include "platform/window.h"
+
+namespace chat::client {
+
+constexpr int kJoinButton = 1;
+constexpr int kPortField = 2;
+constexpr int kInputField = 5;
+constexpr int kSendButton = 6;
+constexpr int kCrazySpeechBox = 8;
+constexpr int kToAllOption = 9;
+constexpr int kToOneOption = 10;
+constexpr int kRecipientCombo = 11;
+constexpr int kAddressField = 13;
+constexpr int kReturnShortcut = 0;
+
+constexpr int kClientWindowX = 641;  // beside the host window, which stands at the left
+constexpr int kClientInnerWidth = 640;
+constexpr int kClientInnerHeight = 350;
+
+// One control of the window, as it is created.
+struct ClientControlRow {
+  ControlSpec spec;
+  bool disabledAtStart = false;
+  bool chosenAtStart = false;  // option 9
+};
+
+// Every control, in creation order.
+std::span<const ClientControlRow> ClientControlTable();
+
+// Opens the window at x 641, y 0 with its controls in table order, each disabled and chosen
+// as the table says right after its creation, and the Return shortcut last. Creates nothing
+// when the window cannot be opened.
+void OpenClientWindow(Window& window);
+
+// Fits the log and the input row to the inner size: moves controls 4, 6 and 5 in this order.
+void LayOutClientWindow(Window& window, int width, int height);
+
+}  // namespace chat::client

@@ -1,0 +1,80 @@
+// The dispatch of received messages by their kind and, for the host's orders, by the order.
+#include "client/incoming.h"
+
+#include <string>
+
+#include "client/client_program.h"
+#include "client/join.h"
+#include "core/protocol.h"
+#include "core/text.h"
+
+namespace chat::client {
+namespace {
+
+void ServerClosed(ClientState& state, std::string_view) {
+  LogLine(state, "Der Server wurde geschlossen, die Verbindung getrennt!", kRed200, true);
+  LeaveServer(state);
+}
+
+void Kicked(ClientState& state, std::string_view) {
+  LogLine(state, "Du wurdest vom Host gekickt! Bestimmt nich ohne Grund...", kRed200, true);
+  LeaveServer(state);
+}
+
+void ServerEnded(ClientState& state, std::string_view) {
+  LogLine(state, "Der Host hat das Programm und damit den Server beendet!", kRed200, true);
+  LeaveServer(state);
+}
+
+void PeerJoined(ClientState& state, std::string_view message) {
+  const ClientNewNotice notice = ReadClientNew(message);
+  if (SameText(notice.name, state.ownName)) return;
+  const std::string label = PeerLabel(notice.name, notice.address);
+  LogLine(state, label + " ist beigetreten!", notice.colour, true);
+  state.peers.push_back(label);
+  RefreshRecipients(state);
+}
+
+void NameTaken(ClientState& state, std::string_view message) {
+  LogLine(state,
+          "Der Name " + MessageField(message, 3) + " existiert schon! Anmeldung fehlgeschlagen!",
+          kRed200, true);
+  LeaveServer(state);
+  // So that the next name box opens empty.
+  state.ownName.clear();
+}
+
+using OrderHandler = void (*)(ClientState& state, std::string_view message);
+
+// The host's orders, tested in this order against field 2.
+constexpr struct {
+  std::string_view order;
+  OrderHandler handler;
+} kOrders[] = {
+    {kServerClose, ServerClosed}, {kClientKick, Kicked},      {kServerExit, ServerEnded},
+    {kClientNew, PeerJoined},     {kClientDouble, NameTaken},
+};
+
+void HandleOrder(ClientState& state, std::string_view message) {
+  const std::string order = MessageField(message, 2);
+  for (const auto& row : kOrders) {
+    if (SameText(order, row.order)) return row.handler(state, message);
+  }
+  LogLine(state, "BOOT-Order unknown! -> " + order, kRed200, true);
+}
+
+}  // namespace
+
+void HandleIncoming(ClientState& state, std::string_view message) {
+  const std::string kind = MessageField(message, 1);
+  if (SameText(kind, kBoot)) {
+    HandleOrder(state, message);
+  } else if (SameText(kind, kColor)) {
+    const ColorLine line = ReadColorLine(message);
+    LogLine(state, line.displayText, line.colour, true);
+  } else {
+    LogLine(state, "Error in Message!", kRed200, true);
+  }
+}
+
+}  // namespace chat::client

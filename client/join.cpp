@@ -1,0 +1,116 @@
+// The join procedure, run to its end inside one pass, and the leave.
+#include "client/join.h"
+
+#include <string>
+#include <vector>
+
+#include "client/client_connection.h"
+#include "client/client_program.h"
+#include "client/client_window.h"
+#include "core/protocol.h"
+#include "core/server_network.h"
+#include "core/text.h"
+
+namespace chat::client {
+namespace {
+
+constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
+constexpr std::string_view kLeftLine = "Die Verbindung wurde getrennt!";
+
+// The controls usable only while joined, in the order they switch.
+constexpr int kChatControls[] = {kInputField,  kSendButton,  kCrazySpeechBox,
+                                 kToAllOption, kToOneOption, kRecipientCombo};
+
+// The window's fields as they stand go into both outcome lines.
+std::string OutcomeLine(bool succeeded, std::string_view address, std::string_view port) {
+  std::string line =
+      succeeded ? "Konnte Verbindung zu Server " : "Konnte keine Verbindung zu Server ";
+  line += address;
+  line += " bei Port ";
+  line += port;
+  line += " aufbauen!";
+  return line;
+}
+
+void SwitchJoinedControls(Window& window, bool joined) {
+  window.SetText(kJoinButton, joined ? "Close connection" : "Join");
+  window.SetEnabled(kAddressField, !joined);
+  window.SetEnabled(kPortField, !joined);
+  for (int id : kChatControls) window.SetEnabled(id, joined);
+}
+
+// Up to kJoinWaitLimit polls for a request that is exactly "DATA?", each after a short
+// pause; answers it with the login reply. True when answered within the limit.
+bool AwaitDataRequest(ClientState& state) {
+  // Bytes of an earlier receive stay behind a shorter later one, as the area is not cleared.
+  std::vector<char> area(kJoinBlockSize, 0);
+  bool answered = false;
+  for (int polls = 1;; ++polls) {
+    state.frame.platform.clock.sleep(kJoinPollPauseMs);
+    if (PollConnection(state.connection) == kDataPending) {
+      ReceiveBlock(state.connection, area.data(), kJoinBlockSize);
+      if (SameText(TextFromBuffer(area.data(), kJoinBlockSize), kDataRequest)) {
+        SendText(state.connection, LoginReplyMessage(state.ownName, state.ownColour,
+                                                     state.frame.platform.net.computerName(),
+                                                     state.frame.ownAddressText));
+        answered = true;
+      }
+    }
+    // An answer in the poll that passes the limit still counts as too late.
+    if (polls > kJoinWaitLimit) return false;
+    if (answered) return true;
+  }
+}
+
+}  // namespace
+
+void HandleJoinButton(ClientState& state) {
+  if (!state.connected) {
+    JoinServer(state);
+    RefreshRecipients(state);
+    state.frame.window.SelectEntry(kRecipientCombo, 1);
+    return;
+  }
+  SendText(state.connection, kClientCloseOrder);
+  LogLine(state, kLeftLine, kRed200, true);
+  LeaveServer(state);
+}
+
+void JoinServer(ClientState& state) {
+  Window& window = state.frame.window;
+  state.ownName = window.AskName(kNameBoxTitle, kNameBoxPrompt, state.ownName);
+  // A "|" in the name would shift the fields of every message that carries it.
+  if (HoldsSeparator(state.ownName)) {
+    LogLine(state, kSeparatorRefusal, kRed200, false);
+    return;
+  }
+  state.ownColour = window.ChooseColour(kColourPreset);
+
+  const std::string portText = window.Text(kPortField);
+  const std::string address = window.Text(kAddressField);
+  const auto port = static_cast<uint16_t>(static_cast<uint32_t>(ParseDecimal(portText)));
+  state.connection = OpenConnection(address, port);
+  if (state.connection == 0) {
+    LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
+    return;
+  }
+  if (!AwaitDataRequest(state)) {
+    LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
+    CloseConnection(state.connection);
+    state.connection = 0;
+    return;
+  }
+  state.connected = true;
+  SwitchJoinedControls(window, true);
+  LogLine(state, OutcomeLine(true, address, portText), kGreen200, true);
+}
+
+void LeaveServer(ClientState& state) {
+  CloseConnection(state.connection);
+  // The number may be handed out again at once, even to the window toolkit's own socket.
+  state.connection = 0;
+  SwitchJoinedControls(state.frame.window, false);
+  state.connected = false;
+}
+
+}  // namespace chat::client

@@ -1,0 +1,33 @@
+// Joining a chat and leaving it: the name and colour boxes, the connection, the wait for the
+// host's request and the login reply, and the two sets of enabled controls.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "client/client_state.h"
+
+namespace chat::client {
+
+constexpr int kJoinWaitLimit = 200;        // the wait fails once its poll count exceeds this
+constexpr uint32_t kJoinPollPauseMs = 1;   // before each poll of the wait
+constexpr int kJoinBlockSize = 1000;       // the wait's own receive area
+constexpr ColourNumber kColourPreset = 1;  // what the colour chooser opens on
+
+constexpr std::string_view kNameBoxTitle = "Join...";
+constexpr std::string_view kNameBoxPrompt = "Name eingeben und dann Farbe w\xE4hlen!";
+
+// The Join button: joins while not connected, then refreshes the recipients and chooses the
+// first peer; while connected, says "BOOT|CLIENT_CLOSE" and leaves.
+void HandleJoinButton(ClientState& state);
+
+// Asks for name and colour, connects to the address and port of the window and answers the
+// host's "DATA?"; `connected` tells the outcome, a red line any failure. A name holding "|"
+// is refused before the colour box, and nothing is connected.
+void JoinServer(ClientState& state);
+
+// Closes and forgets the connection and switches the window to the not-joined set. Logs
+// nothing; name, colour, peers, recipients and send options stay.
+void LeaveServer(ClientState& state);
+
+}  // namespace chat::client
