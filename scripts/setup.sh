@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
-  desktop-file-utils dpkg-dev file strace
+  desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev
 )
 
 missing=()
