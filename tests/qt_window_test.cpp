@@ -1,2 +1,355 @@
-// placeholder
-int main() { return 0; }
+// The Qt window offscreen: the frame, every control kind with its place and state, tab
+// order, the Return shortcut, clicks, entries, edits and the resize and close events.
+#include "platform/qt/qt_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "platform/qt/address_field.h"
+#include "support/qt_window_table.h"
+
+namespace chat {
+namespace {
+
+using testing::Drain;
+using testing::kTableAddress;
+using testing::kTableRows;
+using testing::kTableShortcut;
+using Kind = WindowEvent::Kind;
+
+bool IsOfKind(QWidget* w, ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kGroupBox:
+      return qobject_cast<QGroupBox*>(w) != nullptr;
+    case ControlKind::kPushButton:
+      return qobject_cast<QPushButton*>(w) != nullptr;
+    case ControlKind::kDigitsEdit:
+      return qobject_cast<QLineEdit*>(w) != nullptr &&
+             qobject_cast<QLineEdit*>(w)->validator() != nullptr;
+    case ControlKind::kEdit:
+      return qobject_cast<QLineEdit*>(w) != nullptr &&
+             qobject_cast<QLineEdit*>(w)->validator() == nullptr;
+    case ControlKind::kStaticText:
+      return qobject_cast<QLabel*>(w) != nullptr &&
+             (qobject_cast<QLabel*>(w)->alignment() & Qt::AlignLeft);
+    case ControlKind::kLog: {
+      auto* log = qobject_cast<QPlainTextEdit*>(w);
+      return log != nullptr && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::NoWrap;
+    }
+    case ControlKind::kListBox: {
+      auto* list = qobject_cast<QListWidget*>(w);
+      return list != nullptr && list->selectionMode() == QAbstractItemView::SingleSelection &&
+             !list->isSortingEnabled();
+    }
+    case ControlKind::kDropDownList:
+      return qobject_cast<QComboBox*>(w) != nullptr && !qobject_cast<QComboBox*>(w)->isEditable();
+    case ControlKind::kCheckBox:
+      return qobject_cast<QCheckBox*>(w) != nullptr;
+    case ControlKind::kOptionButton:
+      return qobject_cast<QRadioButton*>(w) != nullptr;
+    case ControlKind::kAddressField:
+      return qobject_cast<AddressField*>(w) != nullptr;
+  }
+  return false;
+}
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(testing::OpenTableWindow(window_)); }
+
+  // The control that has the keyboard focus, by number; the address field's own fields
+  // count as the address field; -1 for anything else.
+  int FocusedId() {
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& row : kTableRows) {
+      QWidget* w = window_.control(row.spec.id);
+      if (w != nullptr && (w == focus || w->isAncestorOf(focus))) return row.spec.id;
+    }
+    return -1;
+  }
+
+  QtWindow window_;
+};
+
+TEST_F(QtWindowTest, FrameHasTitlePlaceSizeAndButtonFace) {
+  QWidget* frame = window_.widget();
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Server"));
+  EXPECT_EQ(frame->size(), QSize(640, 700));
+  EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(5, 6));
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(frame->isWindow());
+  EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinMaxButtonsHint);
+  EXPECT_TRUE(frame->autoFillBackground());
+  EXPECT_EQ(frame->backgroundRole(), QPalette::Button);
+  EXPECT_FALSE(window_.Open({"again", 0, 0, 10, 10})) << "one window at a time";
+}
+
+TEST_F(QtWindowTest, EveryControlHasItsKindPlaceTextAndState) {
+  for (const auto& row : kTableRows) {
+    const ControlSpec& s = row.spec;
+    QWidget* w = window_.control(s.id);
+    ASSERT_NE(w, nullptr) << s.id;
+    EXPECT_EQ(w->parentWidget(), window_.widget()) << s.id;
+    EXPECT_TRUE(IsOfKind(w, s.kind)) << s.id;
+    EXPECT_EQ(w->geometry(), QRect(s.x, s.y, s.width, s.height)) << s.id;
+    EXPECT_TRUE(w->isVisible()) << s.id;
+    EXPECT_EQ(window_.Text(s.id), std::string(s.text)) << s.id;
+    EXPECT_EQ(window_.IsEnabled(s.id), !row.disabled) << s.id;
+    EXPECT_EQ(window_.IsChecked(s.id), row.checked) << s.id;
+    const bool takesFocus = s.kind != ControlKind::kGroupBox && s.kind != ControlKind::kStaticText;
+    EXPECT_EQ(w->focusPolicy() != Qt::NoFocus, takesFocus) << s.id;
+  }
+  // Missing controls read as empty, disabled, unticked, none selected.
+  EXPECT_EQ(window_.Text(99), "");
+  EXPECT_FALSE(window_.IsEnabled(99));
+  EXPECT_FALSE(window_.IsChecked(99));
+  EXPECT_EQ(window_.SelectedEntry(99), -1);
+  EXPECT_TRUE(window_.LogIsEmpty(99));
+  window_.SetText(99, "x");
+  window_.CreateControl({1, ControlKind::kEdit, 0, 0, 5, 5, "twin"});
+  EXPECT_EQ(window_.Text(1), "Host") << "a taken number keeps its control";
+}
+
+TEST_F(QtWindowTest, TabFollowsCreationOrderAndSkipsDisabledControls) {
+  static const struct {
+    const char* name;
+    bool enableAll;
+    std::vector<int> order;
+  } kCases[] = {
+      {"at start", false, {1, 2, 4, kTableAddress, 1}},
+      {"all enabled", true, {1, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, kTableAddress, 1}},
+  };
+  for (const auto& c : kCases) {
+    if (c.enableAll) testing::EnableAll(window_);
+    window_.SetFocus(c.order.front());
+    std::vector<int> forward = {FocusedId()};
+    for (std::size_t i = 1; i < c.order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      forward.push_back(FocusedId());
+    }
+    EXPECT_EQ(forward, c.order) << c.name;
+    std::vector<int> backward = {FocusedId()};
+    for (std::size_t i = 1; i < c.order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      backward.push_back(FocusedId());
+    }
+    EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend())) << c.name;
+  }
+}
+
+TEST_F(QtWindowTest, ReturnAndEnterAreTheShortcutWhereverTheFocusIs) {
+  static const struct {
+    const char* name;
+    int id;
+  } kCases[] = {
+      {"button", 1},
+      {"digits edit", 2},
+      {"log", 4},
+      {"edit", 5},
+      {"send button", 6},
+      {"list box", 8},
+      {"check box", 11},
+      {"option button", 12},
+      {"drop-down list", 14},
+      {"address field", kTableAddress},
+  };
+  testing::EnableAll(window_);
+  window_.AddEntry(8, "one");
+  window_.AddEntry(14, "one");
+  for (const auto& c : kCases) {
+    window_.SetEnabled(5, c.id == 5);  // the shortcut also works while the input is disabled
+    window_.SetFocus(c.id);
+    ASSERT_EQ(FocusedId(), c.id) << c.name;
+    Drain(window_);
+    QWidget* focus = QApplication::focusWidget();
+    testing::Press(focus, Qt::Key_Return);
+    testing::Press(focus, Qt::Key_Enter, Qt::KeypadModifier);
+    for (Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+      testing::Press(focus, Qt::Key_Return, held);
+    }
+    const std::vector<WindowEvent> events = Drain(window_);
+    ASSERT_EQ(events.size(), 2u) << c.name;
+    for (const WindowEvent& e : events) {
+      EXPECT_EQ(e.kind, Kind::kShortcut) << c.name;
+      EXPECT_EQ(e.id, kTableShortcut) << c.name;
+    }
+    EXPECT_FALSE(window_.IsChecked(11)) << c.name << ": Return must not tick the box";
+  }
+}
+
+TEST_F(QtWindowTest, ClicksQueueControlEventsAndOptionsFormGroups) {
+  testing::EnableAll(window_);
+  Drain(window_);
+  QTest::mouseClick(window_.control(1), Qt::LeftButton);
+  window_.SetFocus(9);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::mouseClick(window_.control(11), Qt::LeftButton);
+  QTest::mouseClick(window_.control(13), Qt::LeftButton);
+  QTest::mouseClick(window_.control(13), Qt::LeftButton);
+  std::vector<int> ids;
+  for (const WindowEvent& e : Drain(window_)) {
+    EXPECT_EQ(e.kind, Kind::kControl);
+    ids.push_back(e.id);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{1, 9, 11, 13, 13}));
+  EXPECT_TRUE(window_.IsChecked(11));
+  EXPECT_TRUE(window_.IsChecked(13)) << "a second click leaves it chosen";
+  EXPECT_FALSE(window_.IsChecked(12)) << "choosing 13 clears 12";
+
+  window_.SetChecked(12, true);
+  EXPECT_FALSE(window_.IsChecked(13));
+  window_.SetChecked(12, false);
+  EXPECT_FALSE(window_.IsChecked(12)) << "the program may clear the chosen option";
+  window_.SetChecked(11, false);
+  EXPECT_FALSE(window_.IsChecked(11));
+  EXPECT_TRUE(Drain(window_).empty()) << "the program's own changes queue nothing";
+
+  // Option buttons split by another control are two groups.
+  window_.CreateControl({20, ControlKind::kOptionButton, 200, 450, 40, 20, "a"});
+  window_.CreateControl({21, ControlKind::kOptionButton, 240, 450, 40, 20, "b"});
+  window_.SetChecked(13, true);
+  window_.SetChecked(20, true);
+  EXPECT_TRUE(window_.IsChecked(13));
+  QTest::mouseClick(window_.control(21), Qt::LeftButton);
+  EXPECT_TRUE(window_.IsChecked(21));
+  EXPECT_FALSE(window_.IsChecked(20));
+  EXPECT_TRUE(window_.IsChecked(13));
+}
+
+TEST_F(QtWindowTest, EntriesStartUnselectedAndAnIndexOutsideSelectsNone) {
+  static const struct {
+    const char* name;
+    int id;
+    bool textIsSelection;
+  } kCases[] = {{"list box", 8, false}, {"drop-down list", 14, true}};
+  for (const auto& c : kCases) {
+    window_.AddEntry(c.id, "Host");
+    window_.AddEntry(c.id, "b\xE4r - 10.0.0.1");
+    EXPECT_EQ(window_.SelectedEntry(c.id), -1) << c.name;
+    EXPECT_EQ(window_.Text(c.id), "") << c.name;
+    window_.SelectEntry(c.id, 1);
+    EXPECT_EQ(window_.SelectedEntry(c.id), 1) << c.name;
+    EXPECT_EQ(window_.Text(c.id), c.textIsSelection ? "b\xE4r - 10.0.0.1" : "") << c.name;
+    for (int outside : {2, -1, 1000}) {
+      window_.SelectEntry(c.id, 1);
+      window_.SelectEntry(c.id, outside);
+      EXPECT_EQ(window_.SelectedEntry(c.id), -1) << c.name << " " << outside;
+      EXPECT_EQ(window_.Text(c.id), "") << c.name << " " << outside;
+    }
+    window_.SelectEntry(c.id, 0);
+    window_.ClearEntries(c.id);
+    EXPECT_EQ(window_.SelectedEntry(c.id), -1) << c.name;
+    window_.AddEntry(c.id, "again");
+    EXPECT_EQ(window_.SelectedEntry(c.id), -1) << c.name;
+  }
+  auto* list = qobject_cast<QListWidget*>(window_.control(8));
+  window_.SelectEntry(8, 5);
+  EXPECT_EQ(list->currentRow(), -1) << "no current row either";
+  auto* combo = qobject_cast<QComboBox*>(window_.control(14));
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("again"));
+}
+
+TEST_F(QtWindowTest, EditsSpeakWindows1252) {
+  testing::EnableAll(window_);
+  auto* edit = qobject_cast<QLineEdit*>(window_.control(5));
+  window_.SetFocus(5);
+  testing::Type(QStringLiteral(u"Gr\u00fc\u00dfe \u00e4"));
+  EXPECT_EQ(window_.Text(5),
+            "Gr\xFC\xDF"
+            "e \xE4");
+
+  window_.SetText(5, "\x80 5");
+  EXPECT_EQ(edit->text(), QStringLiteral(u"\u20ac 5"));
+  edit->setText(QStringLiteral(u"a\u4e2db"));
+  EXPECT_EQ(window_.Text(5), "a?b");
+
+  std::string all;
+  for (int b = 1; b <= 255; ++b) all.push_back(static_cast<char>(b));
+  for (int id : {3, 5, 1}) {
+    window_.SetText(id, all);
+    EXPECT_EQ(window_.Text(id), all) << id;
+  }
+
+  window_.SetText(5, std::string(40000, 'x'));
+  EXPECT_EQ(window_.Text(5).size(), 31999u);
+
+  auto* port = qobject_cast<QLineEdit*>(window_.control(2));
+  port->clear();
+  window_.SetFocus(2);
+  testing::Type(QStringLiteral("12a-3 x4"));
+  EXPECT_EQ(window_.Text(2), "1234");
+}
+
+TEST_F(QtWindowTest, AddressFieldReadsDottedAndTakesOctetsOnly) {
+  auto* address = qobject_cast<AddressField*>(window_.control(kTableAddress));
+  static const struct {
+    const char* name;
+    const char* set;
+    const char* read;
+  } kCases[] = {
+      {"preset", "127.0.0.1", "127.0.0.1"},          {"all blank", "", "0.0.0.0"},
+      {"missing parts", "10.1", "10.1.0.0"},         {"edges", "0.255.0.255", "0.255.0.255"},
+      {"out of range part", "256.1.2.3", "0.1.2.3"}, {"not a number", "a.1.2.3", "0.1.2.3"},
+  };
+  for (const auto& c : kCases) {
+    window_.SetText(kTableAddress, c.set);
+    EXPECT_EQ(window_.Text(kTableAddress), c.read) << c.name;
+  }
+
+  window_.SetText(kTableAddress, "");
+  window_.SetFocus(kTableAddress);
+  testing::Type(QStringLiteral("192.168.0.7"));
+  EXPECT_EQ(window_.Text(kTableAddress), "192.168.0.7") << "a dot and a third digit move on";
+
+  window_.SetText(kTableAddress, "");
+  window_.SetFocus(kTableAddress);
+  testing::Type(QStringLiteral("2x5-6"));
+  EXPECT_EQ(address->fields()[0]->text(), QStringLiteral("25")) << "256 is past an octet";
+  testing::Type(QStringLiteral("5"));
+  EXPECT_EQ(window_.Text(kTableAddress), "255.0.0.0");
+}
+
+TEST_F(QtWindowTest, SizeChangesAndCloseRequestsBecomeEvents) {
+  // Queued while the window was shown, before any control existed.
+  const WindowEvent first = window_.NextEvent();
+  EXPECT_EQ(first.kind, Kind::kResize);
+  EXPECT_EQ(first.width, 640);
+  EXPECT_EQ(first.height, 700);
+
+  window_.widget()->resize(800, 500);
+  std::vector<WindowEvent> events = Drain(window_);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, Kind::kResize);
+  EXPECT_EQ(events.back().width, 800);
+  EXPECT_EQ(events.back().height, 500);
+
+  EXPECT_FALSE(window_.widget()->close()) << "the close is refused";
+  events = Drain(window_);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::kClose);
+  EXPECT_TRUE(window_.widget()->isVisible());
+  EXPECT_EQ(window_.NextEvent().kind, Kind::kNone);
+
+  window_.MoveControl(4, 200, 10, 590, 450);
+  EXPECT_EQ(window_.control(4)->geometry(), QRect(200, 10, 590, 450));
+
+  window_.Close();
+  EXPECT_EQ(window_.widget(), nullptr);
+  EXPECT_EQ(window_.Text(1), "");
+  EXPECT_EQ(window_.NextEvent().kind, Kind::kNone);
+  window_.Close();
+  EXPECT_TRUE(window_.Open({"Chat-Client", 641, 0, 640, 350})) << "opens again after Close";
+}
+
+}  // namespace
+}  // namespace chat

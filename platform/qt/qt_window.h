@@ -1,0 +1,99 @@
+// The real window over Qt 6 Widgets: one top-level widget with controls placed in pixels,
+// a queue that Qt's signals fill and NextEvent empties, and the three modal dialogs.
+// Runs on the thread that owns the QApplication, which must exist first.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+
+class QDialog;
+class QRadioButton;
+class QShortcut;
+
+namespace chat {
+
+class QtWindow final : public Window {
+ public:
+  QtWindow();
+  ~QtWindow() override;
+  QtWindow(const QtWindow&) = delete;
+  QtWindow& operator=(const QtWindow&) = delete;
+
+  // False when there is no QApplication or the window is already open.
+  bool Open(const WindowSpec& spec) override;
+  void Close() override;
+  WindowEvent NextEvent() override;
+  // A later call only changes the identifier the shortcut reports.
+  void AddReturnShortcut(int id) override;
+
+  // Does nothing while the window is not open or when the number is taken.
+  void CreateControl(const ControlSpec& spec) override;
+  void SetText(int id, std::string_view text) override;
+  std::string Text(int id) override;
+  void SetEnabled(int id, bool enabled) override;
+  bool IsEnabled(int id) override;
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) override;
+  void ClearEntries(int id) override;
+  void AddEntry(int id, std::string_view text) override;
+  void SelectEntry(int id, int index) override;
+  int SelectedEntry(int id) override;
+  void SetFocus(int id) override;
+  void MoveControl(int id, int x, int y, int width, int height) override;
+
+  bool LogIsEmpty(int id) override;
+  void AppendLogText(int id, std::string_view text, int32_t colour) override;
+  void ScrollLogToEnd(int id) override;
+  void SetLogBackground(int id, int32_t colour) override;
+  // Makes the font whether or not the control exists; false only when Qt has no font or
+  // the size comes to no pixel.
+  bool SetLogFont(int id, const LogFont& font) override;
+
+  // Without an open window the box has no owner.
+  void ShowFatalError(std::string_view title, std::string_view text) override;
+  std::string AskName(std::string_view title, std::string_view prompt,
+                      std::string_view preset) override;
+  int32_t ChooseColour(int32_t initial) override;
+
+  // The top-level window, or null while it is not open.
+  QWidget* widget() const;
+  // The widget of a control, or null.
+  QWidget* control(int id) const;
+
+ private:
+  class Frame;
+  struct Control {
+    int id = 0;
+    ControlKind kind = ControlKind::kStaticText;
+    QWidget* widget = nullptr;  // owned by the frame
+  };
+
+  Control* Find(int id);
+  template <typename T>
+  T* Widget(int id);  // the control's widget when it is a T
+  void Queue(const WindowEvent& event);
+  void AddToTabChain(QWidget* widget);
+  // Runs a dialog modally over the open window.
+  int RunModal(QDialog& dialog);
+
+  std::unique_ptr<Frame> frame_;
+  std::vector<Control> controls_;  // in creation order
+  std::deque<WindowEvent> events_;
+  QWidget* lastTabStop_ = nullptr;
+  QRadioButton* lastOption_ = nullptr;  // the run a next option button joins
+  QShortcut* returnShortcut_ = nullptr;
+  QShortcut* enterShortcut_ = nullptr;
+  int shortcutId_ = 0;
+  std::array<QColor, 16> customColours_;  // the colour chooser's slots, black at first
+};
+
+}  // namespace chat
