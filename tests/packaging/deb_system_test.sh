@@ -24,12 +24,22 @@ fi
 work=$(mktemp -d)
 pids=()
 xvfb=""
+# A package that will not go away cleanly fails the test, whatever the other checks said.
 cleanup() {
+  local status=$?
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=120 \
-    lanchat >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; echo "removing lanchat failed" >&2; }
+  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=120 \
+    lanchat >"$work/remove.log" 2>&1; then
+    cat "$work/remove.log" >&2
+    echo "FAIL: apt-get remove lanchat failed" >&2
+    status=1
+  elif [ -e /usr/bin/chathost ] || [ -e /usr/bin/chatclient ]; then
+    echo "FAIL: the programs are still in /usr/bin after removing lanchat" >&2
+    status=1
+  fi
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 
