@@ -252,6 +252,29 @@ TEST(HostClosedServerTest, ReturnLogsTheLineAndClosingSaysNoGoodbye) {
   for (uint32_t ms : run.sleeps.Sleeps()) EXPECT_LT(ms, kGoodbyePauseMs);
 }
 
+TEST(HostPortFieldTest, OnlyTheLow16BitsOfTheNumberAreThePort) {
+  static const struct {
+    const char* name;
+    int offset;  // added to a free port for the field's text; -1: the field is empty
+  } kCases[] = {
+      {"beyond 16 bits", 65536},
+      {"empty field: the system picks a port", -1},
+  };
+  for (const auto& c : kCases) {
+    const uint16_t port = FreePort();
+    const std::string text = c.offset < 0 ? "" : std::to_string(port + c.offset);
+    HostRun run;
+    run.Start();
+    run.window.SetText(kPortField, text);
+    run.window.Click(kServerButton);
+    ASSERT_TRUE(run.WaitForLine("Server Port-" + text + " opened")) << c.name;
+    if (c.offset < 0) continue;
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(port)) << c.name;
+    EXPECT_EQ(peer.Take(5), "DATA?") << c.name;
+  }
+}
+
 TEST(HostFailedOpeningTest, PortInUseShowsTheBoxAndEndsWithZero) {
   // Another program listens on the port.
   const int other = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,16 +40,26 @@ inline void PrintTo(const LogLine& line, std::ostream* out) {
   *out << "{\"" << line.text << "\", " << line.colour << (line.stamped ? ", stamped}" : "}");
 }
 
+// Whether the text starts with a stamp "[hh:mm:ss]: ".
+inline bool StartsWithStamp(std::string_view text) {
+  static constexpr std::string_view kShape = "[00:00:00]: ";
+  if (text.size() < kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == '0' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
 // Every line of a log, one per appended run.
 inline std::vector<LogLine> LogLines(const HeadlessLog& log) {
-  static const std::regex kStamp(R"(^\[\d\d:\d\d:\d\d\]: )");
   std::vector<LogLine> lines;
   for (const LogRun& run : log.runs) {
-    std::string text = run.text;
-    if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+    std::string_view text = run.text;
+    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
     LogLine line;
     line.colour = run.colour;
-    line.stamped = std::regex_search(text, kStamp);
+    line.stamped = StartsWithStamp(text);
     line.text = line.stamped ? text.substr(12) : text;
     lines.push_back(line);
   }
