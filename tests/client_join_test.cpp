@@ -1,0 +1,239 @@
+// Joining and leaving against a fake host on 127.0.0.1: the boxes, the login reply, the wait
+// for "DATA?" and its limit, the outcome lines, the enabled sets of both states, the name
+// with "|" and "Close connection".
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/client_bench.h"
+#include "support/loopback.h"
+
+namespace chat::client {
+namespace {
+
+using testing::ClientBench;
+using testing::Delivery;
+using testing::Line;
+
+constexpr ColourNumber kRed = 200;
+constexpr ColourNumber kGreen = 51200;
+
+// The enabled state of controls 1, 2, 13, 5, 6, 8, 9, 10, 11, in this order.
+std::vector<bool> EnabledSet(HeadlessWindow& window) {
+  std::vector<bool> set;
+  for (int id : {kJoinButton, kPortField, kAddressField, kInputField, kSendButton, kCrazySpeechBox,
+                 kToAllOption, kToOneOption, kRecipientCombo}) {
+    set.push_back(window.IsEnabled(id));
+  }
+  return set;
+}
+const std::vector<bool> kJoinedSet = {true, false, false, true, true, true, true, true, true};
+const std::vector<bool> kStartSet = {true, true, true, true, false, false, false, false, false};
+const std::vector<bool> kLeftSet = {true, true, true, false, false, false, false, false, false};
+
+std::string Joined(uint16_t port) {
+  return "Konnte Verbindung zu Server 127.0.0.1 bei Port " + std::to_string(port) + " aufbauen!";
+}
+std::string Failed(uint16_t port) {
+  return "Konnte keine Verbindung zu Server 127.0.0.1 bei Port " + std::to_string(port) +
+         " aufbauen!";
+}
+
+TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
+  static const struct {
+    const char* name;
+    std::optional<std::string> typed;  // nullopt: Escape
+    std::optional<int32_t> colour;     // nullopt: Cancel
+    const char* reply;
+  } kCases[] = {
+      {"name and colour", "Anna", 255, "Anna|255|clientbox|10.0.0.7"},
+      {"Escape in the name box", std::nullopt, 65280, "|65280|clientbox|10.0.0.7"},
+      {"colour cancelled", "Bob", std::nullopt, "Bob|-1|clientbox|10.0.0.7"},
+      {"high bytes in the name", "J\xF6rg \xC4\xFC", 16777215,
+       "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7"},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    EXPECT_EQ(bench.Join(c.typed, c.colour, {{1, "DATA?"}}), 1) << c.name;
+    ASSERT_TRUE(bench.state.connected) << c.name;
+    EXPECT_TRUE(bench.host.WaitFor(c.reply)) << c.name;
+    EXPECT_EQ(bench.host.Take(), c.reply) << c.name << ": nothing before or after it";
+    EXPECT_EQ(bench.state.ownColour, c.colour.value_or(-1)) << c.name;
+  }
+}
+
+TEST(ClientJoinTest, ABoxOfNameAndAColourChooserOnOneAreAsked) {
+  ClientBench bench;
+  bench.Start();
+  bench.state.ownName = "Vorige";
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  const std::vector<HeadlessDialog> dialogs = bench.window.Dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].kind, HeadlessDialog::Kind::kName);
+  EXPECT_EQ(dialogs[0].title, "Join...");
+  EXPECT_EQ(dialogs[0].text, "Name eingeben und dann Farbe w\xE4hlen!");
+  EXPECT_EQ(dialogs[0].preset, "Vorige");
+  EXPECT_EQ(dialogs[1].kind, HeadlessDialog::Kind::kColour);
+  EXPECT_EQ(dialogs[1].initialColour, 1);
+}
+
+TEST(ClientJoinTest, ASuccessfulJoinSwitchesToTheJoinedSet) {
+  ClientBench bench;
+  bench.Start();
+  const std::size_t before = bench.Lines().size();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  EXPECT_EQ(bench.window.Text(kJoinButton), "Close connection");
+  EXPECT_EQ(EnabledSet(bench.window), kJoinedSet);
+  EXPECT_EQ(bench.LinesFrom(before),
+            std::vector<Line>({{Joined(bench.host.port()), kGreen, true}}));
+  // Refreshed, and index 1 names no peer yet.
+  EXPECT_EQ(bench.Recipients(), std::vector<std::string>{"Host"});
+  EXPECT_EQ(bench.SelectedRecipient(), -1);
+}
+
+TEST(ClientJoinTest, TheWaitTakesOnlyAnExactRequestInTime) {
+  static const struct {
+    const char* name;
+    std::vector<Delivery> deliveries;
+    int polls;  // made by the wait
+    bool joined;
+    bool replySent;
+  } kCases[] = {
+      {"answered in the first poll", {{1, "DATA?"}}, 1, true, true},
+      {"answered in the 200th poll", {{200, "DATA?"}}, 200, true, true},
+      {"answered only in the 201st poll", {{201, "DATA?"}}, 201, false, true},
+      {"no request at all", {}, 201, false, false},
+      {"the request with more behind it", {{1, "DATA?x"}}, 201, false, false},
+      {"a short message first, then the request", {{1, "HI"}, {2, "DATA?"}}, 2, true, true},
+      {"a longer message first: its tail spoils the request",
+       {{1, "HELLO!"}, {2, "DATA?"}},
+       201,
+       false,
+       false},
+      {"the request in lower case", {{1, "data?"}}, 201, false, false},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    const std::size_t before = bench.Lines().size();
+    EXPECT_EQ(bench.Join("Anna", 255, c.deliveries), c.polls) << c.name;
+    EXPECT_EQ(bench.state.connected, c.joined) << c.name;
+    EXPECT_EQ(bench.host.WaitFor("Anna|255|", std::chrono::milliseconds(c.replySent ? 5000 : 50)),
+              c.replySent)
+        << c.name;
+    const Line outcome = c.joined ? Line{Joined(bench.host.port()), kGreen, true}
+                                  : Line{Failed(bench.host.port()), kRed, true};
+    EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>{outcome}) << c.name;
+    // A failed join leaves the controls as they were.
+    EXPECT_EQ(EnabledSet(bench.window), c.joined ? kJoinedSet : kStartSet) << c.name;
+    if (!c.joined) {
+      EXPECT_EQ(bench.state.connection, 0) << c.name;
+      EXPECT_TRUE(bench.host.WaitClosed()) << c.name << ": the client closed its side";
+    }
+  }
+}
+
+TEST(ClientJoinTest, AConnectionThatCannotBeMadeFailsAtOnceWithTheFieldsAsTheyStand) {
+  static const struct {
+    const char* name;
+    const char* portText;
+    const char* expected;
+  } kCases[] = {
+      {"empty port field", "", "Konnte keine Verbindung zu Server 127.0.0.1 bei Port  aufbauen!"},
+      {"port 0", "0", "Konnte keine Verbindung zu Server 127.0.0.1 bei Port 0 aufbauen!"},
+      {"65536 is port 0", "65536",
+       "Konnte keine Verbindung zu Server 127.0.0.1 bei Port 65536 aufbauen!"},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    bench.window.SetText(kPortField, c.portText);
+    const std::size_t before = bench.Lines().size();
+    EXPECT_EQ(bench.Join("Anna", 255, {}), 0) << c.name << ": no wait without a connection";
+    EXPECT_FALSE(bench.state.connected) << c.name;
+    EXPECT_EQ(bench.state.connection, 0) << c.name;
+    EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({{c.expected, kRed, true}})) << c.name;
+    EXPECT_EQ(EnabledSet(bench.window), kStartSet) << c.name;
+    EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
+    // A failed join keeps what the boxes gave.
+    EXPECT_EQ(bench.state.ownName, "Anna") << c.name;
+  }
+}
+
+TEST(ClientJoinTest, ARefusedPortLeavesTheAddressAndTheNumberAsTyped) {
+  // A listener that is gone again: its port refuses.
+  const int probe = chat::testing::ListenLoopback();
+  const uint16_t port = chat::testing::BoundPort(probe);
+  ::close(probe);
+  ClientBench bench;
+  bench.Start();
+  bench.window.SetText(kPortField, std::to_string(port));
+  const std::size_t before = bench.Lines().size();
+  bench.Join("Anna", 255, {});
+  EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({{Failed(port), kRed, true}}));
+}
+
+TEST(ClientJoinTest, ANameWithTheSeparatorIsRefusedBeforeTheColourBox) {
+  ClientBench bench;
+  bench.Start();
+  bench.state.peers = {"Bob - 10.0.0.2"};
+  const std::size_t before = bench.Lines().size();
+  EXPECT_EQ(bench.Join("An|na", 255, {}), 0);
+  EXPECT_EQ(bench.LinesFrom(before),
+            std::vector<Line>({{"Das Zeichen \"|\" ist nicht erlaubt!", kRed, false}}));
+  ASSERT_EQ(bench.window.Dialogs().size(), 1u) << "no colour chooser";
+  EXPECT_FALSE(bench.host.HasPendingConnection());
+  EXPECT_FALSE(bench.state.connected);
+  // The button handling goes on: recipients rebuilt, the first peer chosen.
+  EXPECT_EQ(bench.Recipients(), std::vector<std::string>({"Host", "Bob - 10.0.0.2"}));
+  EXPECT_EQ(bench.SelectedRecipient(), 1);
+  // The next box offers the name again, to be mended.
+  bench.Join(std::nullopt, std::nullopt, {});
+  EXPECT_EQ(bench.window.Dialogs()[1].preset, "An|na");
+}
+
+TEST(ClientJoinTest, CloseConnectionSaysGoodbyeAndLeaves) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  bench.window.SetText(kInputField, "halb getippt");
+  const std::size_t before = bench.Lines().size();
+  ASSERT_TRUE(bench.window.Click(kJoinButton));
+  bench.Pass();
+  EXPECT_TRUE(bench.host.WaitFor("BOOT|CLIENT_CLOSE"));
+  EXPECT_TRUE(bench.host.WaitClosed());
+  EXPECT_EQ(bench.host.Take(), "BOOT|CLIENT_CLOSE");
+  EXPECT_EQ(bench.LinesFrom(before),
+            std::vector<Line>({{"Die Verbindung wurde getrennt!", kRed, true}}));
+  EXPECT_FALSE(bench.state.connected);
+  EXPECT_EQ(bench.state.connection, 0);
+  EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
+  EXPECT_EQ(EnabledSet(bench.window), kLeftSet);
+  // What the leave keeps.
+  EXPECT_EQ(bench.Recipients(), std::vector<std::string>({"Host", "Bob - 10.0.0.2"}));
+  EXPECT_EQ(bench.window.Text(kInputField), "halb getippt");
+  EXPECT_EQ(bench.state.ownName, "Anna");
+  EXPECT_TRUE(bench.window.IsChecked(kToAllOption));
+}
+
+TEST(ClientJoinTest, ARejoinOffersTheLastNameAndChoosesTheFirstKnownPeer) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  bench.window.Click(kJoinButton);
+  bench.Pass();
+  ASSERT_FALSE(bench.state.connected);
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  EXPECT_EQ(bench.window.Dialogs()[2].preset, "Anna");
+  EXPECT_EQ(bench.Recipients(), std::vector<std::string>({"Host", "Bob - 10.0.0.2"}));
+  EXPECT_EQ(bench.SelectedRecipient(), 1);
+  EXPECT_EQ(bench.window.Text(kRecipientCombo), "Bob - 10.0.0.2");
+}
+
+}  // namespace
+}  // namespace chat::client

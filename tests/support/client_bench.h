@@ -1,0 +1,144 @@
+// A client whose passes and handlers a test calls itself, on a fake clock whose sleeps
+// return at once, beside a fake host on 127.0.0.1; and readers for the client's log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "client/client_program.h"
+#include "client/client_state.h"
+#include "client/client_window.h"
+#include "client/join.h"
+#include "core/chat_log.h"
+#include "platform/headless/fake_clock.h"
+#include "platform/headless/fake_net_stack.h"
+#include "platform/headless/headless_window.h"
+#include "platform/net.h"
+#include "support/fake_host.h"
+#include "support/wait_until.h"
+
+namespace chat::client::testing {
+
+using chat::testing::FakeHost;
+using chat::testing::WaitUntil;
+
+// One line of the log as the participant reads it.
+struct Line {
+  std::string text;  // without the stamp
+  ColourNumber colour = 0;
+  bool stamped = false;
+  bool operator==(const Line&) const = default;
+};
+
+inline void PrintTo(const Line& line, std::ostream* out) {
+  *out << "{\"" << line.text.substr(0, 200) << (line.text.size() > 200 ? "...\", " : "\", ")
+       << line.colour << (line.stamped ? ", stamped}" : "}");
+}
+
+// Every line of a log, one per appended run.
+inline std::vector<Line> LinesOf(const HeadlessLog& log) {
+  static const std::regex kStamp(R"(^\[\d\d:\d\d:\d\d\]: )");
+  std::vector<Line> lines;
+  for (const LogRun& run : log.runs) {
+    std::string text = run.text;
+    if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+    Line line;
+    line.colour = run.colour;
+    line.stamped = std::regex_search(text.substr(0, 12), kStamp);
+    line.text = line.stamped ? text.substr(12) : text;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// What the fake host sends in the join wait: the bytes go out just before poll `poll`
+// (counting from 1) and are pending at the client when it polls.
+struct Delivery {
+  int poll = 1;
+  std::string bytes;
+};
+
+class ClientBench {
+ public:
+  ClientBench() {
+    net.computerName = "clientbox";
+    net.ownAddress = AddressFromBytes(10, 0, 0, 7);
+  }
+  ~ClientBench() { ShutDown(state.frame, program); }
+
+  HeadlessWindow window;
+  FakeClock clock{1000, {12, 34, 56}};
+  FakeNetStack net;
+  ClientState state{window, Platform{clock.AsClock(), net.AsNetStack()}};
+  Program program = MakeClientProgram(state);
+  FakeHost host;
+
+  // Start-up and the first pass, which lays the window out; the port field then names the
+  // fake host.
+  void Start() {
+    ASSERT_TRUE(StartUp(state.frame, program));
+    ASSERT_TRUE(Pass());
+    window.SetText(kPortField, std::to_string(host.port()));
+  }
+  bool Pass() { return RunPass(state.frame, program); }
+
+  // Runs the Join button handling with the scripted answers (nullopt: nothing scripted, as
+  // Escape and Cancel give). The host accepts at the first poll. Gives the polls made.
+  int Join(std::optional<std::string> name, std::optional<int32_t> colour,
+           const std::vector<Delivery>& deliveries) {
+    if (name) window.QueueName(*name);
+    if (colour) window.QueueColour(*colour);
+    int polls = 0;
+    clock.SetSleepHook([&](uint32_t ms) {
+      if (ms != kJoinPollPauseMs) return;
+      ++polls;
+      if (polls == 1) host.Accept();
+      for (const Delivery& d : deliveries) {
+        if (d.poll != polls) continue;
+        host.Send(d.bytes);
+        WaitUntil(
+            [&] { return NetPendingBytes(state.connection) >= static_cast<int>(d.bytes.size()); });
+      }
+    });
+    HandleJoinButton(state);
+    clock.SetSleepHook(nullptr);
+    return polls;
+  }
+
+  // A join that the host answers at once; the host's stream is then empty again.
+  bool JoinAs(const std::string& name, int32_t colour) {
+    Join(name, colour, {{1, "DATA?"}});
+    if (!state.connected) return false;
+    const std::string reply = name + "|" + std::to_string(colour) + "|clientbox|10.0.0.7";
+    const bool replied = host.WaitFor(reply);
+    host.Take();
+    return replied;
+  }
+
+  // Sends a message from the host and runs one pass once all of it is pending.
+  void Deliver(std::string_view message) {
+    ASSERT_TRUE(host.Send(message));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return NetPendingBytes(state.connection) >= static_cast<int>(message.size()); }));
+    Pass();
+  }
+
+  std::vector<Line> Lines() const { return LinesOf(window.Log(kChatLogId)); }
+  // The lines appended from position `from` on.
+  std::vector<Line> LinesFrom(std::size_t from) const {
+    std::vector<Line> lines = Lines();
+    lines.erase(lines.begin(),
+                lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
+    return lines;
+  }
+  std::vector<std::string> Recipients() const { return window.Control(kRecipientCombo)->entries; }
+  int SelectedRecipient() const { return window.Control(kRecipientCombo)->selection; }
+};
+
+}  // namespace chat::client::testing
