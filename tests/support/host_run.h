@@ -126,7 +126,9 @@ class HostRun {
     window.SetText(kPortField, std::to_string(port));
     window.Click(kServerButton);
     WaitUntil([&] { return ended_ || CountLines(opened) > before; });
-    return CountLines(opened) > before;
+    if (CountLines(opened) == before) return false;
+    Settle(1);
+    return true;
   }
 
   // Waits until the host has run `count` more passes: anything that reached it before the
@@ -143,8 +145,12 @@ class HostRun {
     return count;
   }
   bool HasLine(const std::string& text) { return CountLines(text) > 0; }
+  // Waits for the line, then for the end of the pass that wrote it, so that the rest of the
+  // action (the list refresh, the field) is done too.
   bool WaitForLine(const std::string& text) {
-    return WaitUntil([&] { return HasLine(text); });
+    if (!WaitUntil([&] { return HasLine(text); })) return false;
+    Settle(1);
+    return true;
   }
   // The lines appended from position `from` on.
   std::vector<LogLine> LinesFrom(std::size_t from) {
