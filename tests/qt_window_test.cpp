@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +305,12 @@ TEST_F(QtWindowTest, AddressFieldReadsDottedAndTakesOctetsOnly) {
   for (const auto& c : kCases) {
     window_.SetText(kTableAddress, c.set);
     EXPECT_EQ(window_.Text(kTableAddress), c.read) << c.name;
+  }
+
+  for (QLineEdit* field : address->fields()) {
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(QStringLiteral("255")),
+              field->width() - 4)
+        << "three digits fit into a field of the narrow control";
   }
 
   window_.SetText(kTableAddress, "");

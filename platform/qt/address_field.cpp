@@ -3,6 +3,8 @@
 #include "platform/qt/address_field.h"
 
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStringList>
@@ -11,6 +13,9 @@
 
 namespace chat {
 namespace {
+
+constexpr int kFieldMargins = 4;    // a line edit's own margins, in pixels
+constexpr int kSmallestPixels = 7;  // the digits shrink no further
 
 // At most three digits and at most 255; blank is allowed and reads as 0.
 class OctetValidator final : public QValidator {
@@ -79,13 +84,19 @@ void AddressField::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     setBackgroundRole(isEnabled() ? QPalette::Base : QPalette::Window);
   }
+  if (event->type() == QEvent::FontChange) LayOut();
   QFrame::changeEvent(event);
 }
 
 void AddressField::resizeEvent(QResizeEvent* event) {
-  // Four equal fields, a narrow dot between each two.
+  LayOut();
+  QFrame::resizeEvent(event);
+}
+
+void AddressField::LayOut() {
+  // Four equal fields, a dot's width between each two.
   const QRect area = contentsRect();
-  const int dot = std::max(3, area.width() / 20);
+  const int dot = std::max(3, fontMetrics().horizontalAdvance(u'.'));
   const int field = std::max(0, (area.width() - 3 * dot) / 4);
   int x = area.x();
   for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -96,7 +107,14 @@ void AddressField::resizeEvent(QResizeEvent* event) {
       x += dot;
     }
   }
-  QFrame::resizeEvent(event);
+  // The table's narrow fields clip "255" in a desktop font; a smaller size of it fits.
+  QFont digits = font();
+  const int widest = field - kFieldMargins;
+  for (int pixels = QFontInfo(digits).pixelSize(); pixels > kSmallestPixels; --pixels) {
+    digits.setPixelSize(pixels);
+    if (QFontMetrics(digits).horizontalAdvance(QStringLiteral("255")) <= widest) break;
+  }
+  for (QLineEdit* f : fields_) f->setFont(digits);
 }
 
 int AddressField::IndexOf(QObject* watched) const {

@@ -30,6 +30,7 @@ class AddressField final : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void LayOut();
   void Advance(int from);  // to the next field, its text selected
   void GoBack(int from);   // to the previous field, the caret at its end
   int IndexOf(QObject* watched) const;

@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/address_field.h"
 #include "platform/qt/cp1252.h"
@@ -172,11 +173,15 @@ void QtWindow::AddReturnShortcut(int id) {
   }
 }
 
-QtWindow::Control* QtWindow::Find(int id) {
-  for (Control& c : controls_) {
+const QtWindow::Control* QtWindow::Find(int id) const {
+  for (const Control& c : controls_) {
     if (c.id == id) return &c;
   }
   return nullptr;
+}
+
+QtWindow::Control* QtWindow::Find(int id) {
+  return const_cast<Control*>(std::as_const(*this).Find(id));
 }
 
 template <typename T>
@@ -188,7 +193,7 @@ T* QtWindow::Widget(int id) {
 QWidget* QtWindow::widget() const { return frame_.get(); }
 
 QWidget* QtWindow::control(int id) const {
-  Control* c = const_cast<QtWindow*>(this)->Find(id);
+  const Control* c = Find(id);
   return c != nullptr ? c->widget : nullptr;
 }
 

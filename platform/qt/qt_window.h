@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
-#include <QWidget>
 #include <array>
 #include <deque>
 #include <memory>
@@ -17,6 +15,7 @@
 
 class QDialog;
 class QRadioButton;
+class QWidget;
 class QShortcut;
 
 namespace chat {
@@ -78,6 +77,7 @@ class QtWindow final : public Window {
   };
 
   Control* Find(int id);
+  const Control* Find(int id) const;
   template <typename T>
   T* Widget(int id);  // the control's widget when it is a T
   void Queue(const WindowEvent& event);

@@ -3,6 +3,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 namespace chat {
 

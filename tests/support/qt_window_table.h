@@ -37,7 +37,7 @@ inline constexpr TableRow kTableRows[] = {
     {{12, K::kOptionButton, 20, 350, 160, 20, "An alle"}, true, true},
     {{13, K::kOptionButton, 20, 370, 30, 20, "An"}, true},
     {{14, K::kDropDownList, 60, 370, 120, 20, ""}, true},
-    {{kTableAddress, K::kAddressField, 20, 410, 160, 20, "127.0.0.1"}},
+    {{kTableAddress, K::kAddressField, 90, 410, 90, 20, "127.0.0.1"}},
 };
 
 // Opens the table's window at (5, 6) with 640 x 700 inside and makes it the active window.
