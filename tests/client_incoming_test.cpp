@@ -1,0 +1,299 @@
+// What the client does with each message a host can send once joined, hostile ones
+// included: the line it logs, whether it leaves, its own name and its peers afterwards; and
+// a host that goes away without a word.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/incoming.h"
+#include "support/client_bench.h"
+
+namespace chat::client {
+namespace {
+
+using namespace std::string_literals;
+using testing::ClientBench;
+using testing::Line;
+using testing::WaitUntil;
+
+constexpr ColourNumber kRed = 200;
+
+TEST(ClientIncomingTest, EveryKindOfMessage) {
+  const std::string longName(10000, 'N');
+  const struct {
+    const char* name;
+    std::string message;
+    std::optional<Line> logged;  // nullopt: nothing logged
+    bool leaves;
+    std::string ownNameAfter;
+    std::vector<std::string> peersAfter;
+  } kCases[] = {
+      {"a chat line", "COLOR|255|Bob: hi", Line{"Bob: hi", 255, true}, false, "Anna", {}},
+      {"a chat line of two fields", "COLOR|65280", Line{"", 65280, true}, false, "Anna", {}},
+      {"fields after the third", "COLOR|65280|a|b|c", Line{"a", 65280, true}, false, "Anna", {}},
+      {"a colour that is no number", "COLOR|abc|x", Line{"x", 0, true}, false, "Anna", {}},
+      {"the lowest colour number", "COLOR|-2147483648|x", Line{"x", 0, true}, false, "Anna", {}},
+      {"a colour past 32 bits", "COLOR|99999999999|x", Line{"x", 7792639, true}, false, "Anna", {}},
+      {"no colour chosen", "COLOR|-1|x", Line{"x", 16777215, true}, false, "Anna", {}},
+      {"bytes 0x80 to 0xFF",
+       "COLOR|255|\x80\x81\x9D\xE4\xFF",
+       Line{"\x80\x81\x9D\xE4\xFF", 255, true},
+       false,
+       "Anna",
+       {}},
+      {"a zero byte inside", "COLOR|255|ab\0cd"s, Line{"ab", 255, true}, false, "Anna", {}},
+      {"a thousand separators",
+       std::string(1000, '|'),
+       Line{"Error in Message!", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"a chat line of separators",
+       "COLOR|255|" + std::string(1000, '|'),
+       Line{"", 255, true},
+       false,
+       "Anna",
+       {}},
+      {"a kind in lower case",
+       "color|255|x",
+       Line{"Error in Message!", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"the request outside the join",
+       "DATA?",
+       Line{"Error in Message!", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"a participant's message",
+       "MESSAGE|hi",
+       Line{"Error in Message!", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"an order without its name",
+       "BOOT",
+       Line{"BOOT-Order unknown! -> ", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"an order of separators",
+       "BOOT" + std::string(1000, '|'),
+       Line{"BOOT-Order unknown! -> ", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"an unknown order",
+       "BOOT|NONSENSE|x",
+       Line{"BOOT-Order unknown! -> NONSENSE", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"an order in lower case",
+       "BOOT|server_close",
+       Line{"BOOT-Order unknown! -> server_close", kRed, true},
+       false,
+       "Anna",
+       {}},
+      {"the server closes",
+       "BOOT|SERVER_CLOSE",
+       Line{"Der Server wurde geschlossen, die Verbindung getrennt!", kRed, true},
+       true,
+       "Anna",
+       {}},
+      {"an order with a field more",
+       "BOOT|SERVER_CLOSE|x",
+       Line{"Der Server wurde geschlossen, die Verbindung getrennt!", kRed, true},
+       true,
+       "Anna",
+       {}},
+      {"a kick",
+       "BOOT|CLIENT_KICK",
+       Line{"Du wurdest vom Host gekickt! Bestimmt nich ohne Grund...", kRed, true},
+       true,
+       "Anna",
+       {}},
+      {"the host ends",
+       "BOOT|SERVER_EXIT",
+       Line{"Der Host hat das Programm und damit den Server beendet!", kRed, true},
+       true,
+       "Anna",
+       {}},
+      {"the name is taken",
+       "BOOT|CLIENT_DOUBLE|Anna",
+       Line{"Der Name Anna existiert schon! Anmeldung fehlgeschlagen!", kRed, true},
+       true,
+       "",
+       {}},
+      {"the notice about oneself",
+       "BOOT|CLIENT_NEW|Anna|10.0.0.7|255",
+       std::nullopt,
+       false,
+       "Anna",
+       {}},
+      {"a peer joined",
+       "BOOT|CLIENT_NEW|Bob|10.0.0.2|65280",
+       Line{"Bob - 10.0.0.2 ist beigetreten!", 65280, true},
+       false,
+       "Anna",
+       {"Bob - 10.0.0.2"}},
+      {"a name that differs in case only",
+       "BOOT|CLIENT_NEW|anna|10.0.0.7|255",
+       Line{"anna - 10.0.0.7 ist beigetreten!", 255, true},
+       false,
+       "Anna",
+       {"anna - 10.0.0.7"}},
+      {"two notices in one receive",
+       "BOOT|CLIENT_NEW|a|1.2.3.4|255BOOT|CLIENT_NEW|b|5.6.7.8|65280",
+       Line{"a - 1.2.3.4 ist beigetreten!", 255, true},
+       false,
+       "Anna",
+       {"a - 1.2.3.4"}},
+      {"a name of 10,000 characters",
+       "BOOT|CLIENT_NEW|" + longName + "|10.0.0.3|255",
+       Line{longName + " - 10.0.0.3 ist beigetreten!", 255, true},
+       false,
+       "Anna",
+       {longName + " - 10.0.0.3"}},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
+    const std::size_t before = bench.Lines().size();
+    bench.Deliver(c.message);
+    std::vector<Line> expected;
+    if (c.logged) expected.push_back(*c.logged);
+    EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
+    EXPECT_EQ(bench.state.connected, !c.leaves) << c.name;
+    if (c.leaves) {
+      EXPECT_EQ(bench.state.connection, 0) << c.name;
+      EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
+      EXPECT_TRUE(bench.host.WaitClosed()) << c.name;
+      EXPECT_EQ(bench.host.Take(), "") << c.name << ": nothing is sent back";
+    }
+    EXPECT_EQ(bench.state.ownName, c.ownNameAfter) << c.name;
+    EXPECT_EQ(bench.state.peers, c.peersAfter) << c.name;
+  }
+}
+
+TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
+  ClientBench bench;
+  bench.Start();
+  const std::size_t before = bench.Lines().size();
+  HandleIncoming(bench.state, "");
+  EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({{"Error in Message!", kRed, true}}));
+}
+
+TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  bench.window.SelectEntry(kRecipientCombo, 1);
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  EXPECT_EQ(bench.Recipients(),
+            std::vector<std::string>({"Host", "Bob - 10.0.0.2", "Bob - 10.0.0.2"}));
+  EXPECT_EQ(bench.SelectedRecipient(), -1) << "a notice clears the chosen addressee";
+
+  // Neither a leave nor a rejoin forgets anybody.
+  bench.Deliver("BOOT|SERVER_CLOSE");
+  ASSERT_FALSE(bench.state.connected);
+  EXPECT_EQ(bench.Recipients().size(), 3u);
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_NEW|Cleo|10.0.0.3|16711680");
+  EXPECT_EQ(bench.state.peers,
+            std::vector<std::string>({"Bob - 10.0.0.2", "Bob - 10.0.0.2", "Cleo - 10.0.0.3"}));
+  EXPECT_EQ(bench.Recipients(), std::vector<std::string>({"Host", "Bob - 10.0.0.2",
+                                                          "Bob - 10.0.0.2", "Cleo - 10.0.0.3"}));
+}
+
+TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_DOUBLE|Anna");
+  ASSERT_TRUE(bench.JoinAs("Berta", 255));
+  EXPECT_EQ(bench.window.Dialogs()[2].preset, "");
+}
+
+TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  const std::string prefix = "COLOR|255|";
+  const std::string message = prefix + std::string(1000000 - prefix.size(), 'x');
+  // Room for all of it at the client, so that one receive can take it whole.
+  const int room = 4 * 1024 * 1024;
+  ::setsockopt(bench.state.connection, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  // The sender may block until the client reads, so it gets a thread of its own.
+  std::thread sender([&] { bench.host.Send(message); });
+  const bool whole = WaitUntil([&] { return NetPendingBytes(bench.state.connection) >= 1000000; },
+                               std::chrono::seconds(3));
+  if (!whole) {
+    // The kernel would not hold it all: drain the stream so the sender can finish.
+    while (bench.state.connected && NetPendingBytes(bench.state.connection) > 0) bench.Pass();
+    sender.join();
+    GTEST_SKIP() << "the loopback buffers cannot hold a million bytes here";
+  }
+  sender.join();
+  const std::size_t before = bench.Lines().size();
+  bench.Pass();
+  const std::vector<Line> lines = bench.LinesFrom(before);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text.size(), message.size() - prefix.size());
+  EXPECT_EQ(lines[0].colour, 255);
+  // The client goes on as before.
+  bench.Deliver("COLOR|65280|danach");
+  EXPECT_EQ(bench.Lines().back(), (Line{"danach", 65280, true}));
+}
+
+TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
+  static const struct {
+    const char* name;
+    bool reset;
+    const char* last;  // sent before the end; "" for none
+  } kCases[] = {
+      {"closed after a last line", false, "COLOR|255|zuletzt"},
+      {"closed without a word", false, ""},
+      {"reset", true, ""},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
+    bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+    const std::size_t before = bench.Lines().size();
+    if (*c.last) bench.Deliver(c.last);
+    const ConnectionId connection = bench.state.connection;
+    c.reset ? bench.host.Reset() : bench.host.Close();
+    ASSERT_TRUE(WaitUntil([&] { return NetPeek(connection, 1) == -2; })) << c.name;
+    bench.Pass();
+
+    std::vector<Line> expected;
+    if (*c.last) expected.push_back({"zuletzt", 255, true});
+    expected.push_back({"Die Verbindung zum Server wurde unterbrochen!", kRed, true});
+    EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
+    EXPECT_FALSE(bench.state.connected) << c.name;
+    EXPECT_EQ(bench.state.connection, 0) << c.name;
+    EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
+    EXPECT_TRUE(bench.window.IsEnabled(kPortField)) << c.name;
+    EXPECT_EQ(bench.Recipients().size(), 2u) << c.name;
+
+    // Lines are no longer typed into the dead connection: Return only empties the field.
+    bench.window.SetText(kInputField, "noch da?");
+    bench.window.PressReturn();
+    bench.Pass();
+    bench.Pass();
+    EXPECT_EQ(bench.window.Text(kInputField), "") << c.name;
+    EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace chat::client

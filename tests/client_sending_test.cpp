@@ -1,0 +1,115 @@
+// Sending from the input field to a fake host: to all, to the host, to a peer or to nobody
+// chosen, with and without Crazy-Speech; the "|" refusal; and Return while not joined.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/client_bench.h"
+
+namespace chat::client {
+namespace {
+
+using testing::ClientBench;
+using testing::Line;
+
+constexpr int kNoChoice = -1;
+
+// Joined as Anna with Bob known, Crazy-Speech drawing the second look-alike every time.
+void JoinWithBob(ClientBench& bench) {
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  bench.state.frame.random.scripted = [](int) { return 1; };
+}
+
+TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
+  static const struct {
+    const char* name;
+    bool toOne;
+    int recipient;  // index in the combo when sent to one
+    bool crazy;
+    bool byButton;  // the Send button, else Return
+    const char* typed;
+    const char* sent;
+  } kCases[] = {
+      {"to all by Return", false, kNoChoice, false, false, "hallo", "MESSAGE|hallo"},
+      {"to all by the button", false, kNoChoice, false, true, "hallo", "MESSAGE|hallo"},
+      {"an empty line", false, kNoChoice, false, false, "", "MESSAGE|"},
+      {"bytes 0x80 to 0xFF", false, kNoChoice, false, false, "\xE4\xF6\xFC\x80\xFF",
+       "MESSAGE|\xE4\xF6\xFC\x80\xFF"},
+      {"to the host", true, 0, false, false, "hi", "MESSAGE_PERSONAL|Host|hi"},
+      {"to a peer", true, 1, false, true, "hi", "MESSAGE_PERSONAL|Bob - 10.0.0.2|hi"},
+      {"to nobody chosen", true, kNoChoice, false, false, "hi", "MESSAGE_PERSONAL||hi"},
+      {"in Crazy-Speech", false, kNoChoice, true, false, "sowas Doof", "MESSAGE|z0vv@z T00f"},
+      {"in Crazy-Speech to a peer", true, 1, true, false, "Du da",
+       "MESSAGE_PERSONAL|Bob - 10.0.0.2|Tv t@"},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    JoinWithBob(bench);
+    if (c.toOne) bench.window.SetChecked(kToOneOption, true);
+    bench.window.SelectEntry(kRecipientCombo, c.recipient);
+    bench.window.SetChecked(kCrazySpeechBox, c.crazy);
+    bench.window.SetText(kInputField, c.typed);
+    const std::size_t before = bench.Lines().size();
+    ASSERT_TRUE(c.byButton ? bench.window.Click(kSendButton) : bench.window.PressReturn())
+        << c.name;
+    bench.Pass();
+    EXPECT_TRUE(bench.host.WaitFor(c.sent)) << c.name;
+    EXPECT_EQ(bench.host.Take(), c.sent) << c.name;
+    EXPECT_EQ(bench.window.Text(kInputField), "") << c.name;
+    EXPECT_TRUE(bench.window.Control(kInputField)->focused) << c.name;
+    EXPECT_TRUE(bench.LinesFrom(before).empty()) << c.name << ": the own line comes back later";
+  }
+}
+
+TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
+  static const struct {
+    const char* name;
+    bool crazy;
+    const char* typed;
+    const char* kept;
+  } kCases[] = {
+      {"inside", false, "a|b", "a|b"},
+      {"at the start", false, "|hallo", "|hallo"},
+      {"at the end", false, "hallo|", "hallo|"},
+      {"alone", false, "|", "|"},
+      {"after Crazy-Speech", true, "was|los", "vv@z|l0z"},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    JoinWithBob(bench);
+    bench.window.SetChecked(kCrazySpeechBox, c.crazy);
+    bench.window.SetText(kInputField, c.typed);
+    const std::size_t before = bench.Lines().size();
+    bench.window.PressReturn();
+    bench.Pass();
+    EXPECT_EQ(bench.LinesFrom(before),
+              std::vector<Line>({{"Das Zeichen \"|\" ist nicht erlaubt!", 200, false}}))
+        << c.name;
+    EXPECT_EQ(bench.window.Text(kInputField), c.kept) << c.name;
+    // A line sent afterwards is the first thing the host gets.
+    bench.window.SetChecked(kCrazySpeechBox, false);
+    bench.window.SetText(kInputField, "ok");
+    bench.window.PressReturn();
+    bench.Pass();
+    EXPECT_TRUE(bench.host.WaitFor("MESSAGE|ok")) << c.name;
+    EXPECT_EQ(bench.host.Take(), "MESSAGE|ok") << c.name;
+  }
+}
+
+TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
+  ClientBench bench;
+  bench.Start();
+  bench.window.SetText(kInputField, "niemand hier");
+  const std::size_t lines = bench.Lines().size();
+  bench.window.PressReturn();
+  bench.Pass();
+  EXPECT_EQ(bench.window.Text(kInputField), "");
+  EXPECT_EQ(bench.Lines().size(), lines);
+  EXPECT_FALSE(bench.host.HasPendingConnection());
+}
+
+}  // namespace
+}  // namespace chat::client
