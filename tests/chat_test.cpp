@@ -1,0 +1,192 @@
+// The chat between both programs: a real host and several real clients, each running its
+// own loop in its own thread on a headless window, over loopback TCP, driven by their users'
+// clicks, keys and dialog answers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_window.h"
+#include "support/client_run.h"
+#include "support/host_run.h"
+
+namespace chat {
+namespace {
+
+using chat::testing::HostRun;
+using chat::testing::WaitUntil;
+using client::testing::ClientRun;
+using client::testing::Line;
+
+constexpr ColourNumber kRed = 255;
+constexpr ColourNumber kGreen = 65280;
+constexpr ColourNumber kBlue = 16711680;
+constexpr ColourNumber kNotice = 200;
+
+class ChatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = chat::testing::StartOpenHost(port);
+    ASSERT_NE(host, nullptr);
+  }
+
+  // A client started and joined under the name; it reports 10.0.0.`addressByte`.
+  ClientRun& Joined(const std::string& name, ColourNumber colour, uint8_t addressByte) {
+    clients.push_back(std::make_unique<ClientRun>(addressByte));
+    ClientRun& run = *clients.back();
+    run.Start();
+    EXPECT_TRUE(run.Join(port, name, colour)) << name;
+    return run;
+  }
+
+  // Anna, Bob and Cleo, each listing the two others.
+  void JoinThree() {
+    Joined("Anna", kRed, 1);
+    Joined("Bob", kGreen, 2);
+    Joined("Cleo", kBlue, 3);
+    for (auto& run : clients) {
+      ASSERT_TRUE(WaitUntil([&] { return run->Recipients().size() == 3; }));
+    }
+  }
+  ClientRun& Anna() { return *clients[0]; }
+  ClientRun& Bob() { return *clients[1]; }
+  ClientRun& Cleo() { return *clients[2]; }
+
+  // The host operator's line from its input field, to all or to the participant at `index`
+  // of its recipients.
+  void HostSays(const std::string& text, int index = -1) {
+    host->window.SetChecked(index < 0 ? kToAllOption : kToOneOption, true);
+    if (index >= 0) host->window.SelectEntry(kRecipientCombo, index);
+    host->window.SetText(kInputField, text);
+    host->window.PressReturn();
+  }
+
+  uint16_t port = 0;
+  std::unique_ptr<HostRun> host;
+  std::vector<std::unique_ptr<ClientRun>> clients;  // ended before the host
+};
+
+TEST_F(ChatTest, EveryNewcomerIsIntroducedToEverybody) {
+  JoinThree();
+  EXPECT_EQ(Anna().Recipients(),
+            std::vector<std::string>({"Host", "Bob - 10.0.0.2", "Cleo - 10.0.0.3"}));
+  EXPECT_EQ(Bob().Recipients(),
+            std::vector<std::string>({"Host", "Anna - 10.0.0.1", "Cleo - 10.0.0.3"}));
+  EXPECT_EQ(Cleo().Recipients(),
+            std::vector<std::string>({"Host", "Anna - 10.0.0.1", "Bob - 10.0.0.2"}));
+  EXPECT_TRUE(Anna().HasLine({"Bob - 10.0.0.2 ist beigetreten!", kGreen, true}));
+  EXPECT_TRUE(Anna().HasLine({"Cleo - 10.0.0.3 ist beigetreten!", kBlue, true}));
+  EXPECT_TRUE(Cleo().HasLine({"Anna - 10.0.0.1 ist beigetreten!", kRed, true}));
+  EXPECT_EQ(Anna().CountLines("Anna - 10.0.0.1 ist beigetreten!"), 0) << "not about oneself";
+  EXPECT_EQ(host->Entries(kClientListBox),
+            std::vector<std::string>({"Anna - 10.0.0.1", "Bob - 10.0.0.2", "Cleo - 10.0.0.3"}));
+}
+
+TEST_F(ChatTest, PublicLinesReachEverybodyInTheWritersColour) {
+  JoinThree();
+  Bob().Say("hallo zusammen");
+  for (auto& run : clients) {
+    EXPECT_TRUE(run->WaitForLine({"Bob: hallo zusammen", kGreen, true}));
+  }
+  EXPECT_TRUE(host->WaitForLine("Bob: hallo zusammen"));
+  EXPECT_EQ(Bob().window.Text(client::kInputField), "");
+
+  HostSays("Willkommen");
+  for (auto& run : clients) {
+    EXPECT_TRUE(run->WaitForLine({"Host: Willkommen", kHostColour, true}));
+  }
+}
+
+TEST_F(ChatTest, PersonalLinesReachTheAddresseeAlone) {
+  JoinThree();
+  ASSERT_TRUE(Anna().SayTo("Bob - 10.0.0.2", "psst"));
+  EXPECT_TRUE(Bob().WaitForLine({"Anna-Personal: psst", kRed, true}));
+  EXPECT_TRUE(Anna().WaitForLine({"Anna->Bob: psst", kRed, true}));
+
+  ASSERT_TRUE(Cleo().SayTo("Host", "chef?"));
+  EXPECT_TRUE(Cleo().WaitForLine({"Cleo->Host: chef?", kBlue, true}));
+
+  HostSays("nur du", 0);  // Anna, first in the host's list
+  EXPECT_TRUE(Anna().WaitForLine({"Host-Personal: nur du", kHostColour, true}));
+
+  // A public line sent last has reached everybody after all of the above.
+  Anna().Say("ende");
+  for (auto& run : clients) ASSERT_TRUE(run->WaitForLine({"Anna: ende", kRed, true}));
+  for (const char* line :
+       {"Anna-Personal: psst", "Anna->Bob: psst", "Cleo->Host: chef?", "Host-Personal: nur du"}) {
+    int seen = 0;
+    for (auto& run : clients) seen += run->CountLines(line);
+    EXPECT_EQ(seen, 1) << line;
+  }
+}
+
+TEST_F(ChatTest, ATakenNameIsRefusedAndForgotten) {
+  Joined("Anna", kRed, 1);
+  ClientRun& second = Joined("Anna", kGreen, 2);  // the join itself succeeds first
+  EXPECT_TRUE(second.WaitForLine(
+      {"Der Name Anna existiert schon! Anmeldung fehlgeschlagen!", kNotice, true}));
+  EXPECT_TRUE(WaitUntil([&] { return !second.ShowsJoined(); }));
+  EXPECT_EQ(host->Entries(kClientListBox), std::vector<std::string>({"Anna - 10.0.0.1"}));
+
+  // The next box opens empty, and another name gets in.
+  EXPECT_TRUE(second.Join(port, "Anna2", kGreen));
+  const std::vector<HeadlessDialog> dialogs = second.window.Dialogs();
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(dialogs[2].preset, "");
+  EXPECT_TRUE(Anna().WaitForLine({"Anna2 - 10.0.0.2 ist beigetreten!", kGreen, true}));
+}
+
+TEST_F(ChatTest, AKickedParticipantLeavesAndTheOthersChatOn) {
+  JoinThree();
+  host->window.SelectEntry(kClientListBox, 1);  // Bob
+  ASSERT_TRUE(host->window.Click(kKickButton));
+  EXPECT_TRUE(Bob().WaitForLine(
+      {"Du wurdest vom Host gekickt! Bestimmt nich ohne Grund...", kNotice, true}));
+  EXPECT_TRUE(WaitUntil([&] { return !Bob().ShowsJoined(); }));
+
+  Anna().Say("weiter");
+  EXPECT_TRUE(Cleo().WaitForLine({"Anna: weiter", kRed, true}));
+  Bob().Settle();
+  EXPECT_EQ(Bob().CountLines("Anna: weiter"), 0);
+}
+
+TEST_F(ChatTest, ClosingTheServerSendsEverybodyHome) {
+  JoinThree();
+  ASSERT_TRUE(host->window.Click(kServerButton));
+  for (auto& run : clients) {
+    EXPECT_TRUE(run->WaitForLine(
+        {"Der Server wurde geschlossen, die Verbindung getrennt!", kNotice, true}));
+    EXPECT_TRUE(WaitUntil([&] { return !run->ShowsJoined(); }));
+  }
+  // The server opens again and takes a participant back.
+  ASSERT_TRUE(host->OpenServerOn(port));
+  EXPECT_TRUE(Anna().Join(port, "Anna", kRed));
+}
+
+TEST_F(ChatTest, ClosingTheHostWindowEndsTheChatForAll) {
+  JoinThree();
+  host->window.RequestClose();
+  EXPECT_EQ(host->Join(), 0);
+  for (auto& run : clients) {
+    EXPECT_TRUE(run->WaitForLine(
+        {"Der Host hat das Programm und damit den Server beendet!", kNotice, true}));
+    EXPECT_TRUE(WaitUntil([&] { return !run->ShowsJoined(); }));
+  }
+}
+
+TEST_F(ChatTest, ClosingAClientWindowTellsTheHost) {
+  JoinThree();
+  Anna().window.RequestClose();
+  EXPECT_EQ(Anna().WaitEnded(), 0);
+  EXPECT_TRUE(Anna().HasLine({"Verabschieden...", 56832, true}));
+  EXPECT_TRUE(WaitUntil([&] {
+    return host->Entries(kClientListBox) ==
+           std::vector<std::string>({"Bob - 10.0.0.2", "Cleo - 10.0.0.3"});
+  }));
+  Bob().Say("wo ist Anna?");
+  EXPECT_TRUE(Cleo().WaitForLine({"Bob: wo ist Anna?", kGreen, true}));
+}
+
+}  // namespace
+}  // namespace chat

@@ -1,0 +1,135 @@
+// One chatclient instance running its whole program in a thread on a headless window and the
+// real clock, driven the way its user would: dialog answers, typed text, clicks and Return.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/client_program.h"
+#include "client/client_state.h"
+#include "client/client_window.h"
+#include "platform/headless/fake_net_stack.h"
+#include "platform/headless/headless_window.h"
+#include "support/client_bench.h"
+#include "support/wait_until.h"
+
+namespace chat::client::testing {
+
+class ClientRun {
+ public:
+  // The participant reports 10.0.0.`addressByte` as its address.
+  explicit ClientRun(uint8_t addressByte) {
+    net.computerName = "pc" + std::to_string(addressByte);
+    net.ownAddress = AddressFromBytes(10, 0, 0, addressByte);
+    state_ = std::make_unique<ClientState>(window, Platform{RealClock(), net.AsNetStack()});
+  }
+  ClientRun(const ClientRun&) = delete;
+  ClientRun& operator=(const ClientRun&) = delete;
+  ~ClientRun() { Stop(); }
+
+  HeadlessWindow window;
+  FakeNetStack net;
+
+  void Start() {
+    program_ = MakeClientProgram(*state_);
+    program_.networkStep = [this, step = program_.networkStep] {
+      step();
+      ++passes_;
+    };
+    thread_ = std::thread([this] {
+      exitCode_ = RunProgram(state_->frame, program_);
+      ended_ = true;
+    });
+    WaitUntil([this] { return passes_ > 0; });
+  }
+
+  // Presses Join with the name and colour answered in the boxes; true once the client logs
+  // that it could connect, false on its red line or a timeout.
+  bool Join(uint16_t port, const std::string& name, ColourNumber colour) {
+    const std::string portText = std::to_string(port);
+    const std::string joined =
+        "Konnte Verbindung zu Server 127.0.0.1 bei Port " + portText + " aufbauen!";
+    const std::string failed =
+        "Konnte keine Verbindung zu Server 127.0.0.1 bei Port " + portText + " aufbauen!";
+    const int joinedBefore = CountLines(joined);
+    const int before = joinedBefore + CountLines(failed);
+    window.SetText(kPortField, portText);
+    window.QueueName(name);
+    window.QueueColour(colour);
+    window.Click(kJoinButton);
+    WaitUntil([&] { return CountLines(joined) + CountLines(failed) > before; });
+    return CountLines(joined) > joinedBefore;
+  }
+
+  // Types the line and presses Return, to all.
+  void Say(const std::string& text) {
+    window.SetChecked(kToAllOption, true);
+    window.SetText(kInputField, text);
+    window.PressReturn();
+  }
+  // Types the line and sends it with the button to the recipient listed under `label`; false
+  // when the recipients do not list it.
+  bool SayTo(const std::string& label, const std::string& text) {
+    const std::vector<std::string> entries = window.Control(kRecipientCombo)->entries;
+    int index = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i] == label) index = static_cast<int>(i);
+    }
+    if (index < 0) return false;
+    window.SetChecked(kToOneOption, true);
+    window.SelectEntry(kRecipientCombo, index);
+    window.SetText(kInputField, text);
+    return window.Click(kSendButton);
+  }
+
+  std::vector<Line> Lines() const { return LinesOf(window.Log(kChatLogId)); }
+  int CountLines(const std::string& text) const {
+    int count = 0;
+    for (const Line& line : Lines()) count += line.text == text ? 1 : 0;
+    return count;
+  }
+  bool HasLine(const Line& wanted) const {
+    for (const Line& line : Lines()) {
+      if (line == wanted) return true;
+    }
+    return false;
+  }
+  bool WaitForLine(const Line& wanted) {
+    return WaitUntil([&] { return HasLine(wanted); });
+  }
+  // Lets the client run `count` more passes: what reached it before the call is handled.
+  void Settle(int count = 3) {
+    const int target = passes_ + count;
+    WaitUntil([&] { return passes_ >= target || ended_; });
+  }
+  // Whether the window shows the joined set (the button reads "Close connection").
+  bool ShowsJoined() { return window.Text(kJoinButton) == "Close connection"; }
+  std::vector<std::string> Recipients() const { return window.Control(kRecipientCombo)->entries; }
+
+  bool Ended() const { return ended_; }
+  // Waits for the program to end by itself; its exit code, or -1 when it did not end.
+  int WaitEnded() {
+    if (!WaitUntil([this] { return ended_.load(); })) return -1;
+    thread_.join();
+    return exitCode_;
+  }
+  // Ends the program as its user would, when it still runs.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    if (!ended_) window.RequestClose();
+    thread_.join();
+  }
+
+ private:
+  std::unique_ptr<ClientState> state_;
+  Program program_;
+  std::thread thread_;
+  std::atomic<int> passes_{0};
+  std::atomic<bool> ended_{false};
+  int exitCode_ = -1;
+};
+
+}  // namespace chat::client::testing
