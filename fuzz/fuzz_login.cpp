@@ -1,0 +1,81 @@
+// Fuzzes the login handshake: the input is a newcomer's answer to "DATA?", read by a host
+// with three participants present; the outcome on the log, the list and every wire is checked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/protocol.h"
+#include "core/text.h"
+#include "fuzz/seated_host.h"
+#include "host/login.h"
+
+namespace {
+
+using namespace chat;
+using namespace chat::fuzz;
+
+constexpr Seat kSeats[] = {
+    {"Anna", 255, "10.0.0.1"},
+    {"Bert", 65280, "10.0.0.2"},
+    {"", 0, "0.0.0.0"},  // a participant may log in with an empty name
+};
+constexpr std::size_t kSeatCount = std::size(kSeats);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view input = InputBytes(data, size);
+  SeatedHost seated(kSeats, 1);
+  const ConnectionPair& newcomer = seated.pairs.back();
+  // The answer is waiting before the first poll of the wait.
+  newcomer.Send(input);
+  HandleNewConnection(seated.host, newcomer.programEnd);
+
+  const LoginReply reply =
+      ReadLoginReply(TextFromBuffer(input.data(), static_cast<int>(input.size())));
+  std::vector<std::string> wire;
+  for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
+  const std::vector<Line> lines = seated.Lines();
+  const ClientList& clients = seated.host.clients;
+  std::string toNewcomer(kDataRequest);
+
+  bool taken = false;
+  for (const Seat& seat : kSeats) taken = taken || SameText(seat.name, reply.name);
+  if (input.empty()) {
+    Check(lines.size() == 1 && lines[0].text == "Anmeldung fehlgeschlagen!1",
+          "a silent newcomer was not logged as failed");
+    Check(clients.size() == kSeatCount, "a silent newcomer kept an entry");
+  } else if (taken) {
+    toNewcomer += ClientDoubleMessage(reply.name);
+    Check(lines.empty(), "a duplicate name was logged");
+    Check(clients.size() == kSeatCount, "a duplicate name kept an entry");
+  } else {
+    Check(clients.size() == kSeatCount + 1, "an admitted newcomer has no entry");
+    const ClientEntry& entry = clients.back();
+    Check(entry.name == reply.name && entry.colour == reply.colour &&
+              entry.address == reply.address && entry.connectionId == newcomer.programEnd,
+          "the newcomer's entry is not what it answered");
+    const std::string admission = "Neuer Client wird angemeldet: " + reply.name + " - " +
+                                  FormatDecimal(newcomer.programEnd) + " - " + reply.hostName +
+                                  " - " + reply.address;
+    Check(lines.size() == 2 && lines[0].text == admission && lines[1].text == "Fertig!",
+          "the admission was not logged whole");
+    for (const Seat& seat : kSeats)
+      toNewcomer += ClientNewMessage(seat.name, seat.address, seat.colour);
+    const std::string introduction = ClientNewMessage(reply.name, reply.address, reply.colour);
+    toNewcomer += introduction;
+    for (std::size_t seat = 0; seat < kSeatCount; ++seat) {
+      Check(wire[seat] == introduction, "a participant was not told of the newcomer whole");
+    }
+    Check(seated.window.Control(kClientListBox)->entries.size() == kSeatCount + 1,
+          "the client list does not show the newcomer");
+  }
+  if (input.empty() || taken) {
+    for (std::size_t seat = 0; seat < kSeatCount; ++seat) {
+      Check(wire[seat].empty(), "a refused newcomer was announced");
+    }
+  }
+  Check(wire.back() == toNewcomer, "the newcomer's wire is not what the handshake sends");
+  return 0;
+}

@@ -1,0 +1,103 @@
+// What the fuzz targets share: local socket pairs in place of TCP connections and a reader
+// for the log of a headless window.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/chat_log.h"
+#include "core/server_network.h"
+#include "platform/headless/headless_window.h"
+
+namespace chat::fuzz {
+
+// Inputs are cut to this, so one send of an input, and the host's replies to it, fit the
+// socket buffers whole and nothing ever waits.
+constexpr std::size_t kMaxInput = 32768;
+
+// A broken expectation is a finding: abort, so libFuzzer keeps the input.
+inline void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+// One connection: the end that the program under test holds, non-blocking as the host's
+// accepted sockets are, and the peer's end, blocking. A new pair for every input keeps
+// inputs independent. An end set to -1 has been closed elsewhere.
+class ConnectionPair {
+ public:
+  ConnectionPair() {
+    int ends[2] = {-1, -1};
+    Check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0, "no socket pair");
+    programEnd = ends[0];
+    peerEnd = ends[1];
+    ::fcntl(programEnd, F_SETFL, ::fcntl(programEnd, F_GETFL) | O_NONBLOCK);
+  }
+  ConnectionPair(const ConnectionPair&) = delete;
+  ConnectionPair& operator=(const ConnectionPair&) = delete;
+  ~ConnectionPair() {
+    if (programEnd >= 0) ::close(programEnd);
+    if (peerEnd >= 0) ::close(peerEnd);
+  }
+
+  // The peer sends the bytes in one send.
+  void Send(std::string_view bytes) const {
+    if (bytes.empty()) return;
+    Check(::send(peerEnd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+              static_cast<ssize_t>(bytes.size()),
+          "the peer's send was cut");
+  }
+
+  // Everything the program has sent to the peer so far.
+  std::string Drain() const {
+    std::string stream;
+    char block[65536];
+    for (;;) {
+      const ssize_t n = ::recv(peerEnd, block, sizeof block, MSG_DONTWAIT);
+      if (n <= 0) return stream;
+      stream.append(block, static_cast<std::size_t>(n));
+    }
+  }
+
+  int programEnd = -1;
+  int peerEnd = -1;
+};
+
+struct Line {
+  std::string text;
+  int32_t colour = 0;
+};
+
+// The log's lines without their stamps, with their colours; every line is to be stamped.
+inline std::vector<Line> StampedLines(const HeadlessWindow& window, const TimeOfDay& time) {
+  std::vector<Line> lines;
+  const std::string stamp = TimeStamp(time);
+  for (const LogRun& run : window.Log(kChatLogId).runs) {
+    std::string_view text = run.text;
+    if (!lines.empty()) {
+      Check(!text.empty() && text.front() == '\n', "a log line does not start a new line");
+      text.remove_prefix(1);
+    }
+    Check(text.starts_with(stamp), "a log line has no stamp");
+    text.remove_prefix(stamp.size());
+    lines.push_back({std::string(text), run.colour});
+  }
+  return lines;
+}
+
+// The input's bytes, cut to kMaxInput.
+inline std::string_view InputBytes(const uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size < kMaxInput ? size : kMaxInput};
+}
+
+}  // namespace chat::fuzz
