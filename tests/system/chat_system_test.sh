@@ -56,10 +56,17 @@ snapshot() {
   fi
 }
 
-# A display nobody uses, away from the numbers the host's system test looks at first.
+# A display nobody uses, away from the numbers the host's system test looks at first. A lock
+# whose server is gone (a run that was killed) does not count: Xvfb takes such a number over.
+display_free() {
+  local lock=/tmp/.X$1-lock pid
+  [[ -e $lock ]] || { [[ ! -e /tmp/.X11-unix/X$1 ]]; return; }
+  pid=$(tr -d ' \n' <"$lock" 2>/dev/null)
+  [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null
+}
 display=
 for n in $(seq 141 199); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+  if display_free "$n"; then
     display=$n
     break
   fi
