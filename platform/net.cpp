@@ -158,7 +158,9 @@ int NetReceive(int fd, char* block, int size) {
 int NetSend(int fd, std::string_view bytes) {
   if (fd <= 0) return -1;
   const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
-  return static_cast<int>(send(fd, bytes.data(), size, MSG_NOSIGNAL));
+  // A peer that stops reading must not freeze the sender's loop: what the kernel cannot take
+  // at once is lost like any failed send, also on the client's blocking connection.
+  return static_cast<int>(send(fd, bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 
 void NetClose(int fd) {

@@ -175,5 +175,14 @@ TEST_F(PollConnectionTest, SendAfterTheHostLeftFailsWithoutSigpipe) {
   for (int again = 0; again < 3; ++again) EXPECT_EQ(SendText(connection_, "x"), -1);
 }
 
+TEST_F(PollConnectionTest, SendToAHostThatStopsReadingNeverBlocks) {
+  // Fill both socket buffers; a send that blocked would hang here instead of failing.
+  const std::string line(64 * 1024, 'x');
+  int sent = 0;
+  int attempts = 0;
+  while (attempts < 10000 && (sent = SendText(connection_, line)) > 0) ++attempts;
+  EXPECT_EQ(sent, -1) << "after " << attempts << " sends";
+}
+
 }  // namespace
 }  // namespace chat
