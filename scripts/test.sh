@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test suite through ctest; then the unit and program suites
-# again under address and undefined-behaviour sanitizers, and each fuzz target for a moment.
+# again under address and undefined-behaviour sanitizers, the threaded ones under the thread
+# sanitizer, and each fuzz target for a moment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,6 +15,20 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 bash scripts/build.sh build-asan -DCHAT_SANITIZE=ON -DCHAT_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 \
   --label-exclude 'qt|system'
+
+# The suites that run programs in threads, once more under the thread sanitizer. Address
+# randomisation is off for them: this sanitizer cannot start under some kernels' settings.
+threaded=(chat_test host_startup_test host_login_test host_relay_test host_console_test
+  client_program_test)
+norandom=(setarch "$(uname -m)" -R)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -Wno-maybe-uninitialized" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+"${norandom[@]}" cmake --build build-tsan --parallel "$(nproc)" --target "${threaded[@]}"
+for t in "${threaded[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "${norandom[@]}" "build-tsan/tests/$t" \
+    --gtest_brief=1
+done
 
 # The fuzz targets, built by clang, a few seconds each over their kept corpus.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
