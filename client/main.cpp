@@ -1,11 +1,14 @@
-// chatclient's entry: the Qt application, the real window and the machine's platform.
+// chatclient's entry: the Qt application named to the desktop, the real window and the
+// machine's platform.
 #include <QApplication>
 
 #include "client/client_program.h"
+#include "platform/qt/desktop.h"
 #include "platform/qt/qt_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  chat::NameProgramToDesktop("chatclient");
   chat::QtWindow window;
   return chat::client::RunClient(window, chat::RealPlatform());
 }

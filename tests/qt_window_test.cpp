@@ -308,8 +308,10 @@ TEST_F(QtWindowTest, AddressFieldReadsDottedAndTakesOctetsOnly) {
   }
 
   for (QLineEdit* field : address->fields()) {
+    // A line edit's text area is 2 pixels in from each side, and then its text margins.
+    const QMargins margins = field->textMargins();
     EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(QStringLiteral("255")),
-              field->width() - 4)
+              field->width() - 4 - margins.left() - margins.right())
         << "three digits fit into a field of the narrow control";
   }
 

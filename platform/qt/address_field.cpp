@@ -2,8 +2,8 @@
 // system's address control has: ".", a third digit, and the arrow keys at a field's edge.
 #include "platform/qt/address_field.h"
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,10 +11,14 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "platform/qt/caption_fit.h"
+
 namespace chat {
 namespace {
 
-constexpr int kFieldMargins = 4;    // a line edit's own margins, in pixels
+// A line edit keeps this much blank on either side of its text; the fields give it back to
+// the digits, since the dots between them space them already.
+constexpr int kEditMargin = 2;
 constexpr int kSmallestPixels = 7;  // the digits shrink no further
 
 // At most three digits and at most 255; blank is allowed and reads as 0.
@@ -46,6 +50,7 @@ AddressField::AddressField(QWidget* parent) : QFrame(parent) {
     auto* field = new QLineEdit(this);
     field->setFrame(false);
     field->setAlignment(Qt::AlignCenter);
+    field->setTextMargins(-kEditMargin, 0, -kEditMargin, 0);
     field->setValidator(validator);
     field->installEventFilter(this);
     // One tab stop for the control, as the system's address control has.
@@ -54,6 +59,10 @@ AddressField::AddressField(QWidget* parent) : QFrame(parent) {
     if (i < dots_.size()) {
       dots_[i] = new QLabel(QStringLiteral("."), this);
       dots_[i]->setAlignment(Qt::AlignCenter);
+      // Painted by themselves: a scaled screen would otherwise repaint the frame's background
+      // under them a device pixel into its border.
+      dots_[i]->setAutoFillBackground(true);
+      dots_[i]->setBackgroundRole(QPalette::Base);
     }
     if (i + 1 < fields_.size()) {
       connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
@@ -82,7 +91,9 @@ void AddressField::setText(const QString& dotted) {
 void AddressField::changeEvent(QEvent* event) {
   // The blank fields show the same shade as the disabled frame around them.
   if (event->type() == QEvent::EnabledChange) {
-    setBackgroundRole(isEnabled() ? QPalette::Base : QPalette::Window);
+    const QPalette::ColorRole shade = isEnabled() ? QPalette::Base : QPalette::Window;
+    setBackgroundRole(shade);
+    for (QLabel* dot : dots_) dot->setBackgroundRole(shade);
   }
   if (event->type() == QEvent::FontChange) LayOut();
   QFrame::changeEvent(event);
@@ -94,25 +105,32 @@ void AddressField::resizeEvent(QResizeEvent* event) {
 }
 
 void AddressField::LayOut() {
-  // Four equal fields, a dot's width between each two.
+  // Four equal fields, a dot's width between each two. The table's narrow control clips
+  // "255" in a desktop font; the same face narrower, or else smaller, fits.
   const QRect area = contentsRect();
-  const int dot = std::max(3, fontMetrics().horizontalAdvance(u'.'));
-  const int field = std::max(0, (area.width() - 3 * dot) / 4);
+  auto dotWidth = [](const QFont& font) {
+    return std::max(2, QFontMetrics(font).horizontalAdvance(u'.'));
+  };
+  auto fieldWidth = [&](const QFont& font) {
+    return std::max(0, (area.width() - 3 * dotWidth(font)) / 4);
+  };
+  const QFont digits = FittingFont(font(), kSmallestPixels, [&](const QFont& candidate) {
+    return QFontMetrics(candidate).horizontalAdvance(QStringLiteral("255")) <=
+           fieldWidth(candidate);
+  });
+  const int dot = dotWidth(digits);
+  const int field = fieldWidth(digits);
   int x = area.x();
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    fields_[i]->setGeometry(x, area.y(), field, area.height());
-    x += field;
+    // The last field takes what the division leaves, so that no strip of the frame shows.
+    const int width = i + 1 < fields_.size() ? field : std::max(0, area.right() + 1 - x);
+    fields_[i]->setGeometry(x, area.y(), width, area.height());
+    x += width;
     if (i < dots_.size()) {
       dots_[i]->setGeometry(x, area.y(), dot, area.height());
+      dots_[i]->setFont(digits);  // on the digits' baseline
       x += dot;
     }
-  }
-  // The table's narrow fields clip "255" in a desktop font; a smaller size of it fits.
-  QFont digits = font();
-  const int widest = field - kFieldMargins;
-  for (int pixels = QFontInfo(digits).pixelSize(); pixels > kSmallestPixels; --pixels) {
-    digits.setPixelSize(pixels);
-    if (QFontMetrics(digits).horizontalAdvance(QStringLiteral("255")) <= widest) break;
   }
   for (QLineEdit* f : fields_) f->setFont(digits);
 }
@@ -149,7 +167,11 @@ bool AddressField::eventFilter(QObject* watched, QEvent* event) {
   switch (key->key()) {
     case Qt::Key_Period:
     case Qt::Key_Space:
-      if (!field->text().isEmpty()) Advance(index);
+      // Right after a third digit has moved on, the next field is selected and the dot that
+      // the user types next is already done; so "192.168.0.7" goes in over any old address.
+      if (!field->text().isEmpty() && !field->hasSelectedText() && field->cursorPosition() > 0) {
+        Advance(index);
+      }
       return true;
     case Qt::Key_Right:
       if (!atEnd) break;
@@ -159,6 +181,12 @@ bool AddressField::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Backspace:
       if (!atStart) break;
       GoBack(index);
+      return true;
+    case Qt::Key_Backtab:
+      // From the first field, the one tab stop of the control, Qt finds the control before.
+      if (index == 0) break;
+      fields_[0]->setFocus(Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(fields_[0], event);
       return true;
     default:
       break;

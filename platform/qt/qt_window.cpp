@@ -8,8 +8,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +30,7 @@
 #include <utility>
 
 #include "platform/qt/address_field.h"
+#include "platform/qt/caption_fit.h"
 #include "platform/qt/cp1252.h"
 
 namespace chat {
@@ -36,6 +39,9 @@ namespace {
 constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gives at most
 constexpr int kNameLimit = 10000;          // characters the name box takes
 constexpr int kControlPoints = 8;          // size of the controls' font
+// Between a check box's or option button's mark and its caption, as the system's controls
+// have it; the desktop styles leave more, which the table's narrow buttons cannot spare.
+constexpr int kMarkSpacing = 3;
 
 QColor ColourOf(int32_t colour) {
   return QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
@@ -57,6 +63,22 @@ QScreen* ScreenOf(const QWidget* widget) {
   return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
 
+// The system's monospace face when Qt knows it as one, else the first scalable face that is;
+// some desktops' monospace default mixes in glyphs of other widths.
+QFont MonospaceFont() {
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(fixed).fixedPitch()) return fixed;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::isFixedPitch(family) || !QFontDatabase::isSmoothlyScalable(family) ||
+        QFontDatabase::isPrivateFamily(family)) {
+      continue;
+    }
+    const QFont candidate(family);
+    if (QFontInfo(candidate).fixedPitch()) return candidate;
+  }
+  return fixed;
+}
+
 // A size in points as whole pixels of the screen's vertical resolution.
 int PixelsOf(int points, const QScreen* screen) {
   const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
@@ -65,7 +87,8 @@ int PixelsOf(int points, const QScreen* screen) {
 
 // An option button chooses itself when clicked and stays chosen when clicked again; choosing
 // it clears the others of its run. Qt's button groups would take the unchosen buttons out
-// of the tab order, so the run is a chain of its own.
+// of the tab order, so the run is a chain of its own. The arrow keys click the next or
+// previous usable button of the run, round its ends.
 class OptionButton final : public QRadioButton {
  public:
   OptionButton(const QString& text, QWidget* parent, OptionButton* previous)
@@ -80,7 +103,42 @@ class OptionButton final : public QRadioButton {
  protected:
   void nextCheckState() override { setChecked(true); }
 
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    const bool back = key == Qt::Key_Up || key == Qt::Key_Left;
+    if ((!forward && !back) || (event->modifiers() & ~Qt::KeypadModifier) != 0) {
+      QRadioButton::keyPressEvent(event);
+      return;
+    }
+    if (OptionButton* to = Neighbour(forward)) {
+      to->setFocus(Qt::TabFocusReason);
+      to->click();
+    }
+    event->accept();
+  }
+
  private:
+  OptionButton* First() {
+    OptionButton* b = this;
+    while (b->previous_ != nullptr) b = b->previous_;
+    return b;
+  }
+  OptionButton* Last() {
+    OptionButton* b = this;
+    while (b->next_ != nullptr) b = b->next_;
+    return b;
+  }
+  OptionButton* Neighbour(bool forward) {
+    OptionButton* b = this;
+    for (;;) {
+      OptionButton* step = forward ? b->next_ : b->previous_;
+      b = step != nullptr ? step : (forward ? First() : Last());
+      if (b == this) return nullptr;
+      if (b->isEnabled() && b->isVisible()) return b;
+    }
+  }
+
   void ClearOthers() {
     for (OptionButton* b = previous_; b != nullptr; b = b->previous_) b->setChecked(false);
     for (OptionButton* b = next_; b != nullptr; b = b->next_) b->setChecked(false);
@@ -209,7 +267,6 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
   const int id = spec.id;
   auto queueClick = [this, id] { Queue(Event(WindowEvent::Kind::kControl, id)); };
   QWidget* widget = nullptr;
-  std::vector<QWidget*> tabStops;
   switch (spec.kind) {
     case ControlKind::kGroupBox: {
       auto* box = new QGroupBox(text, parent);
@@ -273,12 +330,14 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
     }
     case ControlKind::kCheckBox: {
       auto* box = new QCheckBox(text, parent);
+      box->setStyleSheet(QStringLiteral("QCheckBox { spacing: %1px; }").arg(kMarkSpacing));
       QObject::connect(box, &QCheckBox::clicked, parent, queueClick);
       widget = box;
       break;
     }
     case ControlKind::kOptionButton: {
       auto* option = new OptionButton(text, parent, static_cast<OptionButton*>(lastOption_));
+      option->setStyleSheet(QStringLiteral("QRadioButton { spacing: %1px; }").arg(kMarkSpacing));
       QObject::connect(option, &QRadioButton::clicked, parent, queueClick);
       lastOption_ = option;
       widget = option;
@@ -287,15 +346,16 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
     case ControlKind::kAddressField: {
       auto* address = new AddressField(parent);
       address->setText(text);
-      for (QLineEdit* field : address->fields()) tabStops.push_back(field);
       widget = address;
       break;
     }
   }
   if (spec.kind != ControlKind::kOptionButton) lastOption_ = nullptr;
-  if (tabStops.empty() && widget->focusPolicy() != Qt::NoFocus) tabStops.push_back(widget);
-  for (QWidget* stop : tabStops) AddToTabChain(stop);
+  // The address field goes in as a whole, its own fields behind it, so that Tab leaves it
+  // from any of them.
+  if (widget->focusPolicy() != Qt::NoFocus) AddToTabChain(widget);
   widget->setGeometry(spec.x, spec.y, spec.width, spec.height);
+  FitCaption(widget);
   widget->show();
   controls_.push_back({spec.id, spec.kind, widget});
 }
@@ -310,6 +370,7 @@ void QtWindow::SetText(int id, std::string_view text) {
   if (auto* label = qobject_cast<QLabel*>(c->widget)) label->setText(value);
   if (auto* log = qobject_cast<QPlainTextEdit*>(c->widget)) log->setPlainText(value);
   if (auto* address = qobject_cast<AddressField*>(c->widget)) address->setText(value);
+  FitCaption(c->widget);
 }
 
 std::string QtWindow::Text(int id) {
@@ -394,7 +455,10 @@ void QtWindow::SetFocus(int id) {
 }
 
 void QtWindow::MoveControl(int id, int x, int y, int width, int height) {
-  if (Control* c = Find(id)) c->widget->setGeometry(x, y, width, height);
+  if (Control* c = Find(id)) {
+    c->widget->setGeometry(x, y, width, height);
+    FitCaption(c->widget);
+  }
 }
 
 bool QtWindow::LogIsEmpty(int id) {
@@ -432,9 +496,8 @@ bool QtWindow::SetLogFont(int id, const LogFont& font) {
   const int pixels = PixelsOf(font.points, ScreenOf(frame_.get()));
   if (pixels <= 0) return false;
   const QString family = FromCp1252(font.family);
-  QFont made = !family.isEmpty() && QFontDatabase::hasFamily(family)
-                   ? QFont(family)
-                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont made =
+      !family.isEmpty() && QFontDatabase::hasFamily(family) ? QFont(family) : MonospaceFont();
   made.setStyleHint(QFont::TypeWriter);
   made.setPixelSize(pixels);
   made.setWeight(QFont::Normal);
@@ -448,7 +511,11 @@ bool QtWindow::SetLogFont(int id, const LogFont& font) {
 int QtWindow::RunModal(QDialog& dialog) {
   // Application modality keeps every input away from the window while the dialog is up.
   dialog.setWindowModality(Qt::ApplicationModal);
-  return dialog.exec();
+  const int result = dialog.exec();
+  // The user was just in the dialog: the keyboard goes back to the window, as to the owner
+  // of a box on Windows, also where the platform does not hand the activation back itself.
+  if (frame_ != nullptr) frame_->activateWindow();
+  return result;
 }
 
 void QtWindow::ShowFatalError(std::string_view title, std::string_view text) {
