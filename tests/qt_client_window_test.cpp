@@ -1,0 +1,384 @@
+// The real client window in the Qt window, offscreen, beside a fake host: start-up and its
+// first pass, every control in place, tab order, the Return shortcut, the layout rule, the
+// start-up lines and the log's font, joining and chatting by keyboard alone, and a picture.
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QScreen>
+#include <QStringList>
+#include <QTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "client/client_program.h"
+#include "client/client_state.h"
+#include "client/client_window.h"
+#include "client/join.h"
+#include "core/protocol.h"
+#include "platform/headless/fake_clock.h"
+#include "platform/headless/fake_net_stack.h"
+#include "platform/net.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/screenshot.h"
+#include "support/fake_host.h"
+#include "support/qt_program_window.h"
+#include "support/qt_window_table.h"
+#include "support/wait_until.h"
+
+namespace chat::client {
+namespace {
+
+using chat::testing::ColourRun;
+using chat::testing::Drain;
+using chat::testing::ExpectedControl;
+using chat::testing::FakeHost;
+using chat::testing::FocusWithin;
+using chat::testing::ModalSequence;
+using chat::testing::Press;
+using chat::testing::Type;
+using Kind = WindowEvent::Kind;
+using K = ControlKind;
+
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+// The window once the first pass has laid it out.
+constexpr ExpectedControl kStarted[] = {
+    {0, K::kGroupBox, 10, 10, 180, 110, "Join in Server", true, false},
+    {1, K::kPushButton, 20, 30, 160, 20, "Join", true, false},
+    {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
+    {3, K::kStaticText, 20, 63, 70, 15, "Port-Number:", true, false},
+    {4, K::kLog, 200, 10, 430, 300, "", true, false},
+    {5, K::kEdit, 80, 320, 550, 20, "", true, false},
+    {6, K::kPushButton, 10, 320, 60, 20, "Send", false, false},
+    {7, K::kGroupBox, 10, 130, 180, 90, "Sendeoptionen", true, false},
+    {8, K::kCheckBox, 20, 150, 90, 20, "Crazy-Speech", false, false},
+    {9, K::kOptionButton, 20, 170, 160, 20, "An alle", false, true},
+    {10, K::kOptionButton, 20, 190, 30, 20, "An", false, false},
+    {11, K::kDropDownList, 60, 190, 120, 20, "", false, false},
+    {12, K::kStaticText, 20, 93, 70, 25, "Server-IP:", true, false},
+    {13, K::kAddressField, 90, 90, 90, 20, "127.0.0.1", true, false},
+};
+
+// What the host receives as the login reply of "Eva" in green 200.
+constexpr std::string_view kEvaReply = "Eva|51200|deskbox|192.168.0.7";
+
+class QtClientWindowTest : public ::testing::Test {
+ protected:
+  QtClientWindowTest() {
+    net.computerName = "deskbox";
+    net.ownAddress = AddressFromBytes(192, 168, 0, 7);
+    // The host takes the connection and asks for the login at the join's first poll.
+    clock.SetSleepHook([this](uint32_t ms) {
+      if (ms != kJoinPollPauseMs || host.fd() >= 0 || !host.HasPendingConnection()) return;
+      ASSERT_TRUE(host.Accept());
+      ASSERT_TRUE(host.Send("DATA?"));
+      ASSERT_TRUE(chat::testing::WaitUntil([&] { return NetPendingBytes(state.connection) >= 5; }));
+    });
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(StartUp(state.frame, program));
+    ASSERT_TRUE(RunPass(state.frame, program));  // takes the first resize event
+    window.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+  }
+  void TearDown() override { ShutDown(state.frame, program); }
+
+  // Joins the fake host as "Eva", answering the two boxes as a keyboard user would.
+  void Join() {
+    window.SetText(kPortField, std::to_string(host.port()));
+    ModalSequence answers({TypeName("Eva"), TypeColour("#00c800")});
+    HandleJoinButton(state);
+    ASSERT_EQ(answers.answered(), 2u);
+    ASSERT_TRUE(state.connected);
+    ASSERT_TRUE(host.WaitFor(kEvaReply));
+    host.Take();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget())) << "back from the boxes";
+  }
+  // Answers the name box: the name typed over the selected preset, then Return.
+  static std::function<void(QWidget*)> TypeName(const QString& name) {
+    return [name](QWidget* box) {
+      if (FocusWithin(box) == nullptr) return;
+      Type(name);
+      Press(QApplication::focusWidget(), Qt::Key_Return);
+    };
+  }
+  // Answers the colour chooser: Alt+H to its HTML field, the colour typed there, Return.
+  static std::function<void(QWidget*)> TypeColour(const QString& html) {
+    return [html](QWidget* box) {
+      QWidget* focus = FocusWithin(box);
+      if (focus == nullptr) return;
+      QTest::keyClick(focus, Qt::Key_H, Qt::AltModifier);
+      auto inHtmlField = [] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field != nullptr && field->text().startsWith(u'#');
+      };
+      if (!QTest::qWaitFor(inHtmlField)) return;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+      Type(html);
+      Press(QApplication::focusWidget(), Qt::Key_Return);
+    };
+  }
+
+  int Focused() const { return chat::testing::FocusedControl(window, kAllIds); }
+  QWidget* FocusWidget() const { return QApplication::focusWidget(); }
+  QPlainTextEdit* Log() const { return qobject_cast<QPlainTextEdit*>(window.control(kChatLogId)); }
+  void Tab(bool back = false) {
+    QTest::keyClick(FocusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                    back ? Qt::ShiftModifier : Qt::NoModifier);
+  }
+  bool PassUntil(const std::function<bool()>& condition) {
+    return chat::testing::PassUntil(state.frame, program, condition);
+  }
+
+  QtWindow window;
+  FakeClock clock{1000, {9, 5, 3}};
+  FakeNetStack net;
+  FakeHost host;
+  ClientState state{window, Platform{clock.AsClock(), net.AsNetStack()}};
+  Program program = MakeClientProgram(state);
+};
+
+TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
+  QWidget* frame = window.widget();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Client"));
+  EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(641, 0));
+  EXPECT_EQ(frame->size(), QSize(640, 350));
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 14);
+  for (const ExpectedControl& c : kStarted) {
+    QWidget* w = window.control(c.id);
+    ASSERT_NE(w, nullptr) << c.id;
+    EXPECT_TRUE(chat::testing::IsOfKind(w, c.kind)) << c.id;
+    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
+    EXPECT_TRUE(w->isVisible()) << c.id;
+    if (c.id != kChatLogId) {
+      EXPECT_EQ(window.Text(c.id), c.text) << c.id;
+    }
+    EXPECT_EQ(window.IsEnabled(c.id), c.enabled) << c.id;
+    EXPECT_EQ(window.IsChecked(c.id), c.checked) << c.id;
+    const bool tabStop = c.kind != K::kGroupBox && c.kind != K::kStaticText;
+    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
+    EXPECT_FALSE(chat::testing::CaptionIsCut(w)) << c.id;
+  }
+  EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
+}
+
+TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrder) {
+  static const struct {
+    const char* name;
+    int step;  // 0 at start, 1 joined, 2 left again
+    std::vector<int> order;
+  } kCases[] = {
+      {"at start", 0, {1, 2, 4, 5, 13, 1}},
+      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 1}},
+      {"left", 2, {1, 2, 4, 13, 1}},
+  };
+  for (const auto& c : kCases) {
+    if (c.step == 1) Join();
+    if (c.step == 2) HandleJoinButton(state);
+    window.SetFocus(c.order.front());
+    std::vector<int> forward = {Focused()};
+    for (std::size_t i = 1; i < c.order.size(); ++i) {
+      Tab();
+      forward.push_back(Focused());
+    }
+    EXPECT_EQ(forward, c.order) << c.name;
+    std::vector<int> backward = {Focused()};
+    for (std::size_t i = 1; i < c.order.size(); ++i) {
+      Tab(true);
+      backward.push_back(Focused());
+    }
+    EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend())) << c.name;
+  }
+}
+
+TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
+  for (int id : {2, 4, 5, 13}) {  // before the join: the shortcut only
+    window.SetFocus(id);
+    ASSERT_EQ(Focused(), id);
+    Drain(window);
+    Press(FocusWidget(), Qt::Key_Return);
+    Press(FocusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    const std::vector<WindowEvent> events = Drain(window);
+    ASSERT_EQ(events.size(), 2u) << id;
+    for (const WindowEvent& e : events) {
+      EXPECT_EQ(e.kind, Kind::kShortcut) << id;
+      EXPECT_EQ(e.id, 0) << id;
+    }
+  }
+  Join();
+  for (int id : {1, 4, 5, 6, 8, 9, 10, 11}) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      const std::string line = "from " + std::to_string(id);
+      window.SetText(kInputField, line);
+      window.SetFocus(id);
+      ASSERT_EQ(Focused(), id);
+      Press(FocusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      ASSERT_TRUE(PassUntil([&] { return window.Text(kInputField).empty(); })) << id;
+      EXPECT_TRUE(host.WaitFor(PublicMessage(line))) << id;
+      host.Take();
+    }
+  }
+  EXPECT_FALSE(window.IsChecked(kCrazySpeechBox)) << "Return never reaches the focused control";
+  EXPECT_TRUE(state.connected) << "nor the join button";
+}
+
+TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
+  static const struct {
+    const char* name;
+    int width, height;  // 0: maximised
+  } kCases[] = {
+      {"the creation size", 640, 480},
+      {"maximised", 0, 0},
+      {"small", 300, 120},
+      {"back", 640, 350},
+  };
+  for (const auto& c : kCases) {
+    if (c.width == 0) {
+      window.widget()->showMaximized();
+    } else {
+      window.widget()->showNormal();
+      window.widget()->resize(c.width, c.height);
+    }
+    QWidget* frame = window.widget();
+    auto laidOut = [&] {
+      return window.control(kChatLogId)->geometry() ==
+             QRect(200, 10, frame->width() - 210, frame->height() - 50);
+    };
+    ASSERT_TRUE(PassUntil(laidOut)) << c.name;
+    const int w = frame->width(), h = frame->height();
+    if (c.width != 0) {
+      EXPECT_EQ(frame->size(), QSize(c.width, c.height)) << c.name;
+    }
+    EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
+    EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
+    for (const ExpectedControl& e : kStarted) {
+      if (e.id == kChatLogId || e.id == kSendButton || e.id == kInputField) continue;
+      EXPECT_EQ(window.control(e.id)->geometry(), QRect(e.x, e.y, e.w, e.h))
+          << c.name << " " << e.id;
+    }
+  }
+}
+
+TEST_F(QtClientWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {
+  const QColor white(255, 255, 255), magenta(255, 64, 255);
+  const std::vector<std::vector<ColourRun>> expected = {
+      {{QStringLiteral("Program erfolgreich gestartet!"), white}},
+      {{QStringLiteral("Eigene IP-Adresse: 192.168.0.7"), magenta}},
+      {{QStringLiteral("Hostname: deskbox"), magenta}},
+  };
+  EXPECT_EQ(chat::testing::LogLines(Log()), expected);
+  EXPECT_EQ(Log()->palette().color(QPalette::Base), QColor(0, 0, 0));
+  const double dpi = window.widget()->screen()->logicalDotsPerInchY();
+  EXPECT_EQ(Log()->font().pixelSize(), std::lround(12 * dpi / 72.0));
+  EXPECT_TRUE(QFontInfo(Log()->font()).fixedPitch())
+      << QFontInfo(Log()->font()).family().toStdString();
+}
+
+// Every action of a participant by keyboard: port and address, the join with its two boxes,
+// a line to all, a personal line, the send options, and the leave.
+TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
+  ASSERT_EQ(Focused(), kJoinButton);
+  Tab();
+  ASSERT_EQ(Focused(), kPortField);
+  QTest::keyClick(FocusWidget(), Qt::Key_A, Qt::ControlModifier);
+  Type(QString::number(host.port()));
+  Tab(true);
+  Tab(true);
+  ASSERT_EQ(Focused(), kAddressField) << "Shift+Tab wraps round to the address";
+  // Typed whole over the selected preset: a dot right after a third digit moves nothing.
+  Type(QStringLiteral("127.0.0.1"));
+  QStringList fields;
+  for (QLineEdit* field : qobject_cast<AddressField*>(window.control(kAddressField))->fields()) {
+    fields << field->text();
+  }
+  EXPECT_EQ(fields.join(u' '), QStringLiteral("127 0 0 1"));
+  Tab();
+  ASSERT_EQ(Focused(), kJoinButton) << "Tab wraps round from the address";
+  ModalSequence answers({TypeName("Eva"), TypeColour("#00c800")});
+  QTest::keyClick(FocusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(PassUntil([&] { return answers.answered() == 2 && state.connected; }));
+  EXPECT_TRUE(host.WaitFor(kEvaReply)) << host.Received();
+  host.Take();
+  EXPECT_EQ(window.Text(kJoinButton), "Close connection");
+
+  // A line to everybody from the input field.
+  ASSERT_TRUE(PassUntil([&] { return Focused() == kJoinButton; }))
+      << "the focus comes back from the boxes";
+  Tab();
+  Tab();
+  ASSERT_EQ(Focused(), kInputField);
+  Type(QStringLiteral(u"Gr\u00fc\u00dfe"));
+  Press(FocusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(PassUntil([&] { return window.Text(kInputField).empty(); }));
+  EXPECT_TRUE(
+      host.WaitFor(PublicMessage("Gr\xFC\xDF"
+                                 "e")));
+
+  // The check box ticks and unticks; the arrows choose "An"; the combo's arrows "Host".
+  Tab();
+  Tab();
+  ASSERT_EQ(Focused(), kCrazySpeechBox);
+  QTest::keyClick(FocusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(window.IsChecked(kCrazySpeechBox));
+  QTest::keyClick(FocusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(window.IsChecked(kCrazySpeechBox));
+  Tab();
+  ASSERT_EQ(Focused(), kToAllOption);
+  QTest::keyClick(FocusWidget(), Qt::Key_Down);
+  EXPECT_EQ(Focused(), kToOneOption);
+  EXPECT_TRUE(window.IsChecked(kToOneOption));
+  EXPECT_FALSE(window.IsChecked(kToAllOption));
+  Tab();
+  ASSERT_EQ(Focused(), kRecipientCombo);
+  QTest::keyClick(FocusWidget(), Qt::Key_Down);
+  EXPECT_EQ(window.Text(kRecipientCombo), "Host");
+
+  // A personal line: round the end of the tab order to the input field.
+  Tab();
+  Tab();
+  Tab();
+  ASSERT_EQ(Focused(), kInputField);
+  Type(QStringLiteral("psst"));
+  Press(FocusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(PassUntil([&] { return window.Text(kInputField).empty(); }));
+  EXPECT_TRUE(host.WaitFor(PersonalMessage("Host", "psst")));
+
+  // The leave.
+  Tab(true);
+  Tab(true);
+  ASSERT_EQ(Focused(), kJoinButton);
+  QTest::keyClick(FocusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(PassUntil([&] { return !state.connected; }));
+  EXPECT_TRUE(host.WaitFor(kClientCloseOrder));
+  EXPECT_EQ(window.Text(kJoinButton), "Join");
+  EXPECT_TRUE(window.IsEnabled(kAddressField));
+}
+
+TEST_F(QtClientWindowTest, ColourChooserTakesReturnOnTheColourItOpenedOn) {
+  window.SetText(kPortField, std::to_string(host.port()));
+  ModalSequence answers({TypeName("Eva"), [](QWidget* box) {
+                           if (QWidget* focus = FocusWithin(box)) Press(focus, Qt::Key_Return);
+                         }});
+  HandleJoinButton(state);
+  ASSERT_EQ(answers.answered(), 2u);
+  EXPECT_EQ(state.ownColour, 1);
+  EXPECT_TRUE(host.WaitFor("Eva|1|deskbox|192.168.0.7"));
+}
+
+TEST_F(QtClientWindowTest, PictureOfTheStartedWindow) {
+  const std::string path = std::string(CHAT_PICTURE_DIR) + "/client-window.png";
+  ASSERT_TRUE(SaveWindowPicture(window, path)) << path;
+  const QImage picture(QString::fromStdString(path));
+  const qreal ratio = window.widget()->devicePixelRatio();
+  ASSERT_EQ(picture.size(), QSize(640, 350) * ratio);
+  EXPECT_EQ(picture.pixelColor(QPoint(400, 250) * ratio), QColor(0, 0, 0)) << "the log is black";
+}
+
+}  // namespace
+}  // namespace chat::client

@@ -1,0 +1,211 @@
+// Readers and drivers of a program's real Qt window for the window suites: a control's
+// widget kind, the log's coloured lines, the control with the focus, passes run until a
+// condition holds, and scripted answers to a run of modal dialogs.
+#pragma once
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <functional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/frame.h"
+#include "platform/qt/address_field.h"
+#include "platform/qt/qt_window.h"
+
+namespace chat::testing {
+
+// Whether the widget is what the window makes for a control of this kind.
+inline bool IsOfKind(QWidget* w, ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kGroupBox:
+      return qobject_cast<QGroupBox*>(w) != nullptr;
+    case ControlKind::kPushButton:
+      return qobject_cast<QPushButton*>(w) != nullptr;
+    case ControlKind::kDigitsEdit:
+    case ControlKind::kEdit: {
+      auto* edit = qobject_cast<QLineEdit*>(w);
+      return edit != nullptr &&
+             (edit->validator() != nullptr) == (kind == ControlKind::kDigitsEdit);
+    }
+    case ControlKind::kStaticText: {
+      auto* label = qobject_cast<QLabel*>(w);
+      return label != nullptr && (label->alignment() & Qt::AlignLeft);
+    }
+    case ControlKind::kLog: {
+      auto* log = qobject_cast<QPlainTextEdit*>(w);
+      return log != nullptr && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::NoWrap;
+    }
+    case ControlKind::kListBox: {
+      auto* list = qobject_cast<QListWidget*>(w);
+      return list != nullptr && list->selectionMode() == QAbstractItemView::SingleSelection &&
+             !list->isSortingEnabled();
+    }
+    case ControlKind::kDropDownList: {
+      auto* combo = qobject_cast<QComboBox*>(w);
+      return combo != nullptr && !combo->isEditable();
+    }
+    case ControlKind::kCheckBox:
+      return qobject_cast<QCheckBox*>(w) != nullptr;
+    case ControlKind::kOptionButton:
+      return qobject_cast<QRadioButton*>(w) != nullptr;
+    case ControlKind::kAddressField:
+      return qobject_cast<AddressField*>(w) != nullptr;
+  }
+  return false;
+}
+
+// Whether the caption of a label, push button, check box or option button is wider than the
+// room its style leaves it in its font; false for other controls.
+inline bool CaptionIsCut(QWidget* w) {
+  const QFontMetrics metrics(w->font());
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    const QRect room = label->contentsRect();
+    return metrics.horizontalAdvance(label->text()) > room.width() ||
+           metrics.height() > room.height();
+  }
+  auto* button = qobject_cast<QAbstractButton*>(w);
+  if (button == nullptr) return false;
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const QStyle::SubElement contents =
+      qobject_cast<QCheckBox*>(w) != nullptr      ? QStyle::SE_CheckBoxContents
+      : qobject_cast<QRadioButton*>(w) != nullptr ? QStyle::SE_RadioButtonContents
+                                                  : QStyle::SE_PushButtonContents;
+  return metrics.horizontalAdvance(button->text()) >
+         button->style()->subElementRect(contents, &option, button).width();
+}
+
+// One control as a table row says it is once the window stands.
+struct ExpectedControl {
+  int id;
+  ControlKind kind;
+  int x, y, w, h;
+  const char* text;  // Windows-1252
+  bool enabled;
+  bool checked;
+};
+
+// A run of the log in one colour.
+struct ColourRun {
+  QString text;
+  QColor colour;
+  bool operator==(const ColourRun&) const = default;
+};
+
+inline void PrintTo(const ColourRun& run, std::ostream* out) {
+  *out << '"' << run.text.toStdString() << "\" " << run.colour.name().toStdString();
+}
+
+// The log's lines, each as its runs of one colour.
+inline std::vector<std::vector<ColourRun>> LogLines(const QPlainTextEdit* log) {
+  std::vector<std::vector<ColourRun>> lines;
+  for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
+    std::vector<ColourRun>& line = lines.emplace_back();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      line.push_back({f.text(), f.charFormat().foreground().color()});
+    }
+  }
+  return lines;
+}
+
+// The last line of the log's text, Windows-1252.
+inline std::string LastLogLine(QtWindow& window, int logId) {
+  const std::string text = window.Text(logId);
+  const std::size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// The control among `ids` that has the keyboard focus (the fields of an address field count
+// as the address field); -1 for none of them.
+inline int FocusedControl(const QtWindow& window, std::span<const int> ids) {
+  QWidget* focus = QApplication::focusWidget();
+  for (int id : ids) {
+    QWidget* w = window.control(id);
+    if (w != nullptr && (w == focus || w->isAncestorOf(focus))) return id;
+  }
+  return -1;
+}
+
+// Runs passes of the program until `condition` holds, at most for `limitMs`; its last value.
+inline bool PassUntil(Frame& frame, const Program& program, const std::function<bool()>& condition,
+                      int limitMs = 5000) {
+  return QTest::qWaitFor(
+      [&] {
+        RunPass(frame, program);
+        return condition();
+      },
+      limitMs);
+}
+
+// Waits until the keyboard focus is within `dialog`, which the event loop activates some
+// time after showing it; the focused widget, or null after the time limit.
+inline QWidget* FocusWithin(QWidget* dialog, int limitMs = 5000) {
+  auto inside = [dialog] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == dialog || dialog->isAncestorOf(focus));
+  };
+  return QTest::qWaitFor(inside, limitMs) ? QApplication::focusWidget() : nullptr;
+}
+
+// Answers the modal dialogs that come up one after the other, each with the next action,
+// from inside their own event loops. A dialog still up after the time limit is rejected, so
+// a failing test ends instead of hanging.
+class ModalSequence {
+ public:
+  explicit ModalSequence(std::vector<std::function<void(QWidget*)>> actions, int limitMs = 10000)
+      : actions_(std::move(actions)), limitMs_(limitMs) {
+    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(2);
+  }
+
+  // How many dialogs were answered.
+  std::size_t answered() const { return next_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    // A dialog freed and the next one made may share an address; the pointer tells them apart.
+    if ((last_.isNull() || modal != last_) && next_ < actions_.size()) {
+      last_ = modal;
+      actions_[next_++](modal);
+      return;
+    }
+    if (clock_.elapsed() > limitMs_) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    }
+  }
+
+  std::vector<std::function<void(QWidget*)>> actions_;
+  std::size_t next_ = 0;
+  int limitMs_;
+  QPointer<QWidget> last_;
+  QElapsedTimer clock_;
+  QTimer timer_;
+};
+
+}  // namespace chat::testing
