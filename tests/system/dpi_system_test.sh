@@ -10,7 +10,7 @@ chatclient=$2
 out=$3
 skip=77
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert identify; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
     exit $skip
@@ -18,7 +18,7 @@ for tool in Xvfb xdotool import convert; do
 done
 
 work=$(mktemp -d)
-pids=()
+pids=()  # started and not yet waited for
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
@@ -84,12 +84,12 @@ size_of() {
 
 declare -A width height
 for s in 1 2; do
+  xvfb_pid=${pids[0]}
   QT_SCALE_FACTOR=$s "$chathost" 2>"$work/chathost-$s.err" &
   host_pid=$!
-  pids+=($host_pid)
   QT_SCALE_FACTOR=$s "$chatclient" 2>"$work/chatclient-$s.err" &
   client_pid=$!
-  pids+=($client_pid)
+  pids+=($host_pid $client_pid)
   host=$(timeout 20 xdotool search --sync --name '^Chat-Server$' | head -n 1)
   [[ -n $host ]] || fail "scale $s: the Chat-Server window did not appear"
   client=$(timeout 20 xdotool search --sync --name '^Chat-Client$' | head -n 1)
@@ -108,6 +108,7 @@ for s in 1 2; do
   done
   kill "$host_pid" "$client_pid"
   wait "$host_pid" "$client_pid" 2>/dev/null
+  pids=($xvfb_pid)
 done
 
 # The inner sizes of the tables at scale 1, and twice as much at 2; a window manager's frame
