@@ -115,6 +115,10 @@ TEST_F(QtHostWindowTest, StartedWindowIsAsTheTableSays) {
     const bool tabStop = c.kind != K::kGroupBox && c.kind != K::kStaticText;
     EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
     EXPECT_FALSE(testing::CaptionIsCut(w)) << c.id;
+    if (c.id != kChatLogId) {
+      EXPECT_LE(QFontInfo(w->font()).pixelSize(), QFontInfo(frame->font()).pixelSize())
+          << c.id << ": no control's text is larger than the window's";
+    }
   }
   EXPECT_EQ(Focused(), kServerButton) << "the first tab stop has the focus at start";
 }

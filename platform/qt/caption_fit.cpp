@@ -57,10 +57,9 @@ void FitCaption(QWidget* control) {
     };
   }
   if (!fits || control->parentWidget() == nullptr) return;
-  const QFont base = control->parentWidget()->font();
-  const QFont fitted = FittingFont(base, kSmallestCaptionPixels, fits);
-  // An unset font follows the parent's; only a narrowed one is set.
-  control->setFont(fitted == base ? QFont() : fitted);
+  // Set even where it is the parent's: a control with a style sheet of its own would not
+  // follow the parent's font but the application's.
+  control->setFont(FittingFont(control->parentWidget()->font(), kSmallestCaptionPixels, fits));
 }
 
 }  // namespace chat

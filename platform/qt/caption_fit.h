@@ -16,8 +16,8 @@ QFont FittingFont(const QFont& base, int smallestPixels,
                   const std::function<bool(const QFont&)>& fits);
 
 // Gives a label, push button, check box or option button the font, derived from its parent's,
-// that shows its whole caption within its size; with the parent's font where that fits.
-// Other widgets are left alone.
+// that shows its whole caption within its size: the parent's own where that fits. Other
+// widgets are left alone.
 void FitCaption(QWidget* control);
 
 }  // namespace chat
