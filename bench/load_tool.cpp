@@ -1,0 +1,383 @@
+// The host under load: the real host in a child process on a headless window, N raw
+// participants on loopback, and for each N the latency of a public line to its last
+// receiver, the host's processor time while idle, its resident memory and the lines lost.
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/frame.h"
+#include "core/server_network.h"
+#include "host/host_program.h"
+#include "host/host_state.h"
+#include "host/host_window.h"
+#include "platform/headless/fake_net_stack.h"
+#include "platform/headless/headless_window.h"
+#include "support/cpu_split.h"
+#include "support/fill_clock.h"
+#include "support/loopback.h"
+#include "support/room.h"
+#include "support/wait_until.h"
+
+namespace chat {
+namespace {
+
+using std::chrono::duration;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+using testing::Room;
+
+struct Options {
+  std::vector<int> sizes = {0, 1, 10, 50, 100, 254};
+  int lines = 600;   // public lines per room size
+  double rate = 10;  // lines a second, from the participants in turn
+  int idleSeconds = 10;
+};
+
+// The targets for the full room.
+constexpr int kTargetRoom = 254;
+constexpr double kTargetP50Ms = 20;
+constexpr double kTargetP99Ms = 38;
+constexpr double kTargetIdleCpuPercent = 1;
+constexpr int64_t kTargetGrowthKb = 10 * 1024;
+
+// Shared between the tool and its host child, in a page mapped into both.
+struct SharedState {
+  std::atomic<bool> filling{false};   // the host's long pauses are skipped
+  std::atomic<bool> stop{false};      // the host is to close its window
+  std::atomic<int64_t> cpuMicros{0};  // the host thread's processor time at its latest pass
+  std::atomic<int64_t> passes{0};
+  std::atomic<int> port{0};  // the server's port, once it is open
+  // Network steps that handled an event: while lines flow, each relayed one line.
+  std::atomic<int64_t> eventSteps{0};
+  std::atomic<int64_t> eventMicros{0};
+  std::atomic<int64_t> longestStepMicros{0};
+};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "shared across processes");
+
+int64_t Micros(const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_usec; }
+
+// The child: the host's whole program, its server opened on a port the system picks.
+[[noreturn]] void RunHostChild(SharedState& shared, const testing::CpuSplit& cpus) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (cpus.split) testing::BindTo(cpus.host);
+  testing::RaiseDescriptorLimit();
+  HeadlessWindow window;
+  FakeNetStack net;
+  net.computerName = "loadhost";
+  HostState state(
+      window, Platform{testing::SkipPausesWhile(RealClock(), shared.filling), net.AsNetStack()});
+  Program program = MakeHostProgram(state);
+  bool closeAsked = false;
+  program.networkStep = [&, step = program.networkStep] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    shared.cpuMicros = Micros(usage.ru_utime) + Micros(usage.ru_stime);
+    ++shared.passes;
+    if (shared.port == 0 && state.serverOpen) {
+      shared.port = testing::BoundPort(state.server.listener);
+    }
+    if (shared.stop && !closeAsked) {
+      closeAsked = true;
+      window.RequestClose();
+    }
+    const auto start = steady_clock::now();
+    step();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - start).count();
+    if (EventConnection(state.server) != 0) {
+      ++shared.eventSteps;
+      shared.eventMicros += micros;
+      if (micros > shared.longestStepMicros) shared.longestStepMicros = micros;
+    }
+  };
+  if (StartUp(state.frame, program)) {
+    window.SetText(kPortField, "0");
+    window.Click(kServerButton);
+    while (RunPass(state.frame, program)) {
+    }
+  }
+  ShutDown(state.frame, program);
+  _exit(0);
+}
+
+class HostProcess {
+ public:
+  explicit HostProcess(const testing::CpuSplit& cpus) {
+    void* page = mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return;
+    shared_ = new (page) SharedState;
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) RunHostChild(*shared_, cpus);
+  }
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+  ~HostProcess() {
+    Stop();
+    if (shared_ != nullptr) munmap(shared_, sizeof(SharedState));
+  }
+
+  // The server's port once it is open; 0 when the host did not open it in time.
+  uint16_t WaitForPort() {
+    if (pid_ <= 0) return 0;
+    testing::WaitUntil([&] { return shared_->port != 0; }, seconds(10));
+    return static_cast<uint16_t>(shared_->port.load());
+  }
+  void SetFilling(bool filling) { shared_->filling = filling; }
+  void ClearStepTimes() {
+    shared_->eventSteps = 0;
+    shared_->eventMicros = 0;
+    shared_->longestStepMicros = 0;
+  }
+  // The mean and the longest of the steps that handled an event since ClearStepTimes.
+  void StepTimes(double& meanMs, double& longestMs) const {
+    const int64_t steps = shared_->eventSteps;
+    meanMs = steps == 0 ? 0 : static_cast<double>(shared_->eventMicros) / 1000.0 / steps;
+    longestMs = static_cast<double>(shared_->longestStepMicros) / 1000.0;
+  }
+  // The host thread's processor time, read after a pass that began after this call.
+  int64_t CpuMicros() {
+    const int64_t passes = shared_->passes;
+    testing::WaitUntil([&] { return shared_->passes > passes + 1; }, seconds(5));
+    return shared_->cpuMicros;
+  }
+  int64_t ResidentKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmRSS:")) return std::strtoll(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+  }
+  // Closes the host's window (its goodbye goes to everybody) and waits for it to end.
+  void Stop() {
+    if (pid_ <= 0) return;
+    shared_->stop = true;
+    int status = 0;
+    const bool ended =
+        testing::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds(10));
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  SharedState* shared_ = nullptr;
+  pid_t pid_ = -1;
+};
+
+struct Result {
+  int size = 0;
+  double fillSeconds = 0;
+  int64_t expected = 0;
+  int64_t delivered = 0;
+  int garbled = 0;
+  std::vector<double> latenciesMs;  // of the lines that reached everybody
+  std::vector<double> spreadsMs;    // first to last receiver of each of those lines
+  double stepMeanMs = 0;            // the host's network steps that relayed a line
+  double stepLongestMs = 0;
+  double idleCpuPercent = 0;
+  int64_t residentEmptyKb = 0;  // server open, nobody in
+  int64_t residentFullKb = 0;   // after the fill
+  int64_t residentEndKb = 0;    // after the lines and the idle time
+  bool complete = false;        // every line reached every participant
+  std::string failure;
+};
+
+double Percentile(std::vector<double> sorted, double p) {
+  if (sorted.empty()) return 0;
+  std::sort(sorted.begin(), sorted.end());
+  const auto rank =
+      static_cast<std::size_t>(p / 100 * static_cast<double>(sorted.size()) + 0.999999);
+  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+Result Measure(int size, const Options& options, const testing::CpuSplit& cpus) {
+  Result result;
+  result.size = size;
+  HostProcess host(cpus);
+  const uint16_t port = host.WaitForPort();
+  if (port == 0) {
+    result.failure = "the host did not open its server";
+    return result;
+  }
+  result.residentEmptyKb = host.ResidentKb();
+
+  testing::RoomOptions roomOptions;
+  roomOptions.keepLines = false;
+  Room room(roomOptions);
+  const auto fillStart = steady_clock::now();
+  host.SetFilling(true);
+  const bool joined = room.Join(port, size, &result.failure);
+  host.SetFilling(false);
+  result.fillSeconds = duration<double>(steady_clock::now() - fillStart).count();
+  if (!joined) return result;
+  result.residentFullKb = host.ResidentKb();
+
+  if (size > 0) {
+    room.ExpectLines(options.lines);
+    room.StartReading();
+    host.ClearStepTimes();
+    // Line k goes at a random moment in the first half of its period: a steady beat would
+    // sample the host's 33 ms pass rhythm at a slowly drifting phase, and bias the figures.
+    const duration<double> period(1.0 / options.rate);
+    std::mt19937 random(20240601);
+    std::uniform_real_distribution<double> offset(0, 0.5);
+    const auto start = steady_clock::now();
+    for (int k = 0; k < options.lines; ++k) {
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<steady_clock::duration>(
+                                                period * (k + offset(random))));
+      room.SendLine(k % size, k);
+    }
+    std::vector<int> everybody(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) everybody[static_cast<std::size_t>(i)] = i;
+    room.WaitForLineCount(everybody, options.lines, seconds(10));
+    for (const testing::LineRecord& record : room.Records()) {
+      result.delivered += record.receipts;
+      if (record.receipts == size) {
+        result.latenciesMs.push_back(
+            duration<double, std::milli>(record.lastReceived - record.sent).count());
+        result.spreadsMs.push_back(
+            duration<double, std::milli>(record.lastReceived - record.firstReceived).count());
+      }
+    }
+    result.expected = int64_t{options.lines} * size;
+    host.StepTimes(result.stepMeanMs, result.stepLongestMs);
+    result.garbled = room.Garbled();
+  }
+  result.complete = result.delivered == result.expected && result.garbled == 0;
+
+  const int64_t cpuBefore = host.CpuMicros();
+  const auto idleStart = steady_clock::now();
+  std::this_thread::sleep_for(seconds(options.idleSeconds));
+  const int64_t cpuAfter = host.CpuMicros();
+  const double idleMicros = duration<double, std::micro>(steady_clock::now() - idleStart).count();
+  result.idleCpuPercent = 100.0 * static_cast<double>(cpuAfter - cpuBefore) / idleMicros;
+  result.residentEndKb = host.ResidentKb();
+  host.Stop();
+  return result;
+}
+
+bool ParseSizes(std::string_view text, std::vector<int>& sizes) {
+  sizes.clear();
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const int n = std::atoi(std::string(text.substr(0, comma)).c_str());
+    if (n < 0 || n > kSlotCount) return false;
+    sizes.push_back(n);
+    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
+  }
+  return !sizes.empty();
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view name = argv[i];
+    const char* value = argv[i + 1];
+    if (name == "--sizes") {
+      if (!ParseSizes(value, options.sizes)) return false;
+    } else if (name == "--lines") {
+      options.lines = std::atoi(value);
+    } else if (name == "--rate") {
+      options.rate = std::atof(value);
+    } else if (name == "--idle") {
+      options.idleSeconds = std::atoi(value);
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && options.lines > 0 && options.rate > 0 && options.idleSeconds >= 0;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void Report(const std::vector<Result>& results, const Options& options,
+            const testing::CpuSplit& cpus) {
+  std::printf(
+      "\nRooms filled with the host's 99 ms introduction pauses skipped and its pacing cut to "
+      "1 ms (a flag on its clock);\nlines and idle time measured in real time, real pauses, "
+      "%d lines at %.3g a second, %d idle seconds; %u cores, %s.\n\n",
+      options.lines, options.rate, options.idleSeconds, std::thread::hardware_concurrency(),
+      cpus.split ? "the host on one, the participants on the others" : "all on one");
+  std::printf(
+      "| N | fill s | delivered / expected | p50 ms | p90 ms | p99 ms | max ms | "
+      "fan-out p50 / max ms | relay step mean / max ms | idle CPU %% | VmRSS empty kB | VmRSS full "
+      "kB | "
+      "VmRSS end kB |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const Result& r : results) {
+    const std::vector<double>& l = r.latenciesMs;
+    const double maxMs = l.empty() ? 0 : *std::max_element(l.begin(), l.end());
+    std::printf("| %d | %.1f | %" PRId64 " / %" PRId64
+                " | %.1f | %.1f | %.1f | %.1f | %.2f / %.2f | %.2f / %.2f | %.3f | %" PRId64
+                " | %" PRId64 " | %" PRId64 " |\n",
+                r.size, r.fillSeconds, r.delivered, r.expected, Percentile(l, 50),
+                Percentile(l, 90), Percentile(l, 99), maxMs, Percentile(r.spreadsMs, 50),
+                Percentile(r.spreadsMs, 100), r.stepMeanMs, r.stepLongestMs, r.idleCpuPercent,
+                r.residentEmptyKb, r.residentFullKb, r.residentEndKb);
+  }
+  for (const Result& r : results) {
+    if (r.size != kTargetRoom || !r.failure.empty()) continue;
+    const int64_t growthKb = r.residentEndKb - r.residentEmptyKb;
+    std::printf("\nTargets at N = %d:\n", kTargetRoom);
+    std::printf("  p50 %.1f ms (at most %.0f): %s\n", Percentile(r.latenciesMs, 50), kTargetP50Ms,
+                Verdict(Percentile(r.latenciesMs, 50) <= kTargetP50Ms));
+    std::printf("  p99 %.1f ms (at most %.0f): %s\n", Percentile(r.latenciesMs, 99), kTargetP99Ms,
+                Verdict(Percentile(r.latenciesMs, 99) <= kTargetP99Ms));
+    std::printf("  idle CPU %.3f%% of one core (at most %.0f%%): %s\n", r.idleCpuPercent,
+                kTargetIdleCpuPercent, Verdict(r.idleCpuPercent <= kTargetIdleCpuPercent));
+    std::printf("  memory growth empty to full room %" PRId64 " kB (under %" PRId64 "): %s\n",
+                growthKb, kTargetGrowthKb, Verdict(growthKb < kTargetGrowthKb));
+    std::printf("  every line delivered: %s\n", Verdict(r.complete));
+  }
+}
+
+}  // namespace
+}  // namespace chat
+
+int main(int argc, char** argv) {
+  chat::Options options;
+  if (!chat::ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: %s [--sizes 0,1,10,50,100,254] [--lines 600] [--rate 10] [--idle 10]\n",
+                 argv[0]);
+    return 2;
+  }
+  chat::testing::RaiseDescriptorLimit();
+  // The participants run on every processor but the host's.
+  const chat::testing::CpuSplit cpus = chat::testing::SplitCpus();
+  if (cpus.split) chat::testing::BindTo(cpus.others);
+  std::vector<chat::Result> results;
+  bool allDelivered = true;
+  for (int size : options.sizes) {
+    chat::Result r = chat::Measure(size, options, cpus);
+    std::printf("N = %d: %s%s\n", size, r.complete ? "every line delivered" : "LINES MISSING",
+                r.failure.empty() ? "" : (" (" + r.failure + ")").c_str());
+    std::fflush(stdout);
+    allDelivered = allDelivered && r.complete && r.failure.empty();
+    results.push_back(std::move(r));
+  }
+  chat::Report(results, options, cpus);
+  return allDelivered ? 0 : 1;
+}
