@@ -39,7 +39,6 @@ namespace chat {
 namespace {
 
 using std::chrono::duration;
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
 using testing::Room;
