@@ -14,14 +14,12 @@
 #include "core/protocol.h"
 #include "core/server_network.h"
 #include "core/text.h"
+#include "core/window_routes.h"
 
 namespace chat::client {
 namespace {
 
 constexpr std::string_view kLostLine = "Die Verbindung zum Server wurde unterbrochen!";
-
-// A handler gives false when the loop is to end.
-using WindowHandler = bool (*)(ClientState& state, const WindowEvent& event);
 
 bool Join(ClientState& state, const WindowEvent&) {
   HandleJoinButton(state);
@@ -44,24 +42,13 @@ bool Goodbye(ClientState& state, const WindowEvent&) {
 }
 
 // Events of other controls, other shortcuts and "nothing" find no row and change nothing.
-constexpr struct {
-  WindowEvent::Kind kind;
-  int id;  // control number or shortcut; not looked at for resize and close
-  WindowHandler handler;
-} kWindowHandlers[] = {
+constexpr WindowRoute<ClientState> kWindowRoutes[] = {
     {WindowEvent::Kind::kControl, kJoinButton, Join},
     {WindowEvent::Kind::kControl, kSendButton, Submit},
     {WindowEvent::Kind::kShortcut, kReturnShortcut, Submit},
     {WindowEvent::Kind::kResize, 0, Resize},
     {WindowEvent::Kind::kClose, 0, Goodbye},
 };
-
-bool Matches(WindowEvent::Kind kind, int id, const WindowEvent& event) {
-  if (kind != event.kind) return false;
-  const bool carriesId =
-      kind == WindowEvent::Kind::kControl || kind == WindowEvent::Kind::kShortcut;
-  return !carriesId || id == event.id;
-}
 
 void ReceiveMessage(ClientState& state) {
   std::vector<char>& block = state.receiveBlock;
@@ -90,11 +77,7 @@ void ClientNetworkStep(ClientState& state) {
 }
 
 bool ClientWindowStep(ClientState& state) {
-  const WindowEvent event = state.frame.window.NextEvent();
-  for (const auto& row : kWindowHandlers) {
-    if (Matches(row.kind, row.id, event)) return row.handler(state, event);
-  }
-  return true;
+  return RouteWindowEvent<ClientState>(kWindowRoutes, state, state.frame.window.NextEvent());
 }
 
 void SayGoodbye(ClientState& state) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/server_network.h"
+#include "core/window_routes.h"
 #include "host/console.h"
 #include "host/host_window.h"
 #include "host/login.h"
@@ -21,9 +22,6 @@ constexpr struct {
     {kDataPending, HandleClientData},
     {kConnectionLost, HandleConnectionLost},
 };
-
-// A handler gives false when the loop is to end.
-using WindowHandler = bool (*)(HostState& state, const WindowEvent& event);
 
 bool ToggleServer(HostState& state, const WindowEvent&) {
   if (state.serverOpen) {
@@ -54,11 +52,7 @@ bool Goodbye(HostState& state, const WindowEvent&) {
 }
 
 // Events of other controls, other shortcuts and "nothing" find no row and change nothing.
-constexpr struct {
-  WindowEvent::Kind kind;
-  int id;  // control number or shortcut; not looked at for resize and close
-  WindowHandler handler;
-} kWindowHandlers[] = {
+constexpr WindowRoute<HostState> kWindowRoutes[] = {
     {WindowEvent::Kind::kControl, kServerButton, ToggleServer},
     {WindowEvent::Kind::kControl, kSendButton, SendLine},
     {WindowEvent::Kind::kControl, kKickButton, Kick},
@@ -66,13 +60,6 @@ constexpr struct {
     {WindowEvent::Kind::kResize, 0, Resize},
     {WindowEvent::Kind::kClose, 0, Goodbye},
 };
-
-bool Matches(WindowEvent::Kind kind, int id, const WindowEvent& event) {
-  if (kind != event.kind) return false;
-  const bool carriesId =
-      kind == WindowEvent::Kind::kControl || kind == WindowEvent::Kind::kShortcut;
-  return !carriesId || id == event.id;
-}
 
 }  // namespace
 
@@ -86,11 +73,7 @@ void HostNetworkStep(HostState& state) {
 }
 
 bool HostWindowStep(HostState& state) {
-  const WindowEvent event = state.frame.window.NextEvent();
-  for (const auto& row : kWindowHandlers) {
-    if (Matches(row.kind, row.id, event)) return row.handler(state, event);
-  }
-  return true;
+  return RouteWindowEvent<HostState>(kWindowRoutes, state, state.frame.window.NextEvent());
 }
 
 Program MakeHostProgram(HostState& state) {
