@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev
+  libxtst-dev libxdamage-dev libxfixes-dev
 )
 
 missing=()
