@@ -7,6 +7,7 @@ build=$1
 out=$2
 closer=$3
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../system/x_session.sh"
 
 [ -e "$build/client/chatclient" ] || skip "chatclient is not built yet: nothing to start but chathost"
 sudo=""
@@ -21,14 +22,10 @@ if dpkg-query -W -f='${Status}' lanchat 2>/dev/null | grep -q 'install ok instal
   skip "lanchat is installed on this machine already; this test would replace and remove it"
 fi
 
-work=$(mktemp -d)
-pids=()
-xvfb=""
 # A package that will not go away cleanly fails the test, whatever the other checks said.
 cleanup() {
   local status=$?
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  x_stop
   if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=120 \
     lanchat >"$work/remove.log" 2>&1; then
     cat "$work/remove.log" >&2
@@ -38,7 +35,7 @@ cleanup() {
     echo "FAIL: the programs are still in /usr/bin after removing lanchat" >&2
     status=1
   fi
-  rm -rf "$work"
+  x_cleanup
   exit "$status"
 }
 trap cleanup EXIT
@@ -56,34 +53,27 @@ for app in chathost chatclient; do
 done
 [ "$failures" -eq 0 ] || finish
 
-# Xvfb picks a free display itself and names it on the pipe: no clash with parallel tests.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1300x760x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-if ! read -r -t 20 display <"$work/display"; then
-  cat "$work/xvfb.log" >&2
+if ! x_start 1300x760x24; then
   fail "Xvfb did not start"
   finish
 fi
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM
 
 declare -A titles=([chathost]=Chat-Server [chatclient]=Chat-Client)
 declare -A pid_of window_of
 for app in chathost chatclient; do
   "/usr/bin/$app" >"$work/$app.log" 2>&1 &
   pid_of[$app]=$!
-  pids+=("$!")
+  x_track $!
 done
 for app in chathost chatclient; do
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^${titles[$app]}\$" | head -n 1) || true
-  if [ -z "$window" ]; then
+  if ! window=$(x_window "${titles[$app]}"); then
     cat "$work/$app.log" >&2
     fail "the installed $app showed no window titled ${titles[$app]}"
   fi
   window_of[$app]=$window
 done
-import -display "$DISPLAY" -window root "$out/installed-programs.png" 2>/dev/null || true
+x_snapshot "$out/installed-programs" || true
 [ "$failures" -eq 0 ] || finish
 
 for app in chathost chatclient; do
@@ -96,7 +86,7 @@ for app in chathost chatclient; do
     continue
   fi
   status=0
-  wait "$pid" || status=$?
+  x_wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { cat "$work/$app.log" >&2; fail "$app ended with exit code $status"; }
 done
 

@@ -8,23 +8,8 @@ set -uo pipefail
 chathost=$1
 chatclient=$2
 out=$3
-skip=77
-
-for tool in Xvfb xdotool import convert identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
-    exit $skip
-  fi
-done
-
-work=$(mktemp -d)
-pids=()  # started and not yet waited for
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x_session.sh"
+x_need Xvfb xdotool import convert identify
 
 fail() {
   echo "FAIL: $*"
@@ -34,24 +19,10 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# A private X server on a display number it picks itself; room for both windows at scale 2.
-Xvfb -displayfd 3 -screen 0 2600x1500x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# Room for both windows at scale 2.
+x_start 2600x1500x24 || fail "Xvfb did not start"
 # Only the factor under test scales the windows; the screen itself is at 96 dots per inch.
-unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING WAYLAND_DISPLAY
+unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
 export QT_QPA_PLATFORM=xcb
 
 # The value of one pixel of a picture, as ImageMagick writes it ("srgb(0,0,0)").
@@ -68,14 +39,14 @@ has_light() {
   awk -v max="$max" 'BEGIN { exit !(max > 0.8) }'
 }
 
-# A picture of window $1 in $2 that shows the log's first start-up line, white below the
+# A picture of window $1 in $2.png that shows the log's first start-up line, white below the
 # log's top-left corner (200, 10), with the window scaled by $3.
 picture_shows_log() {
   local s=$3
-  import -window "$1" "$2" 2>/dev/null && has_light "$2" $((205 * s)) $((12 * s)) $((200 * s)) $((12 * s))
+  x_snapshot "$2" "$1" && has_light "$2.png" $((205 * s)) $((12 * s)) $((200 * s)) $((12 * s))
 }
 snapshot() {
-  wait_for 100 picture_shows_log "$@" || fail "$(basename "$2"): the log's first line did not show"
+  wait_for 100 picture_shows_log "$@" || fail "$(basename "$2").png: the log's first line did not show"
 }
 
 size_of() {
@@ -84,18 +55,15 @@ size_of() {
 
 declare -A width height
 for s in 1 2; do
-  xvfb_pid=${pids[0]}
   QT_SCALE_FACTOR=$s "$chathost" 2>"$work/chathost-$s.err" &
   host_pid=$!
   QT_SCALE_FACTOR=$s "$chatclient" 2>"$work/chatclient-$s.err" &
   client_pid=$!
-  pids+=($host_pid $client_pid)
-  host=$(timeout 20 xdotool search --sync --name '^Chat-Server$' | head -n 1)
-  [[ -n $host ]] || fail "scale $s: the Chat-Server window did not appear"
-  client=$(timeout 20 xdotool search --sync --name '^Chat-Client$' | head -n 1)
-  [[ -n $client ]] || fail "scale $s: the Chat-Client window did not appear"
-  snapshot "$host" "$out/dpi-host-$s.png" $s
-  snapshot "$client" "$out/dpi-client-$s.png" $s
+  x_track $host_pid $client_pid
+  host=$(x_window Chat-Server) || fail "scale $s: the Chat-Server window did not appear"
+  client=$(x_window Chat-Client) || fail "scale $s: the Chat-Client window did not appear"
+  snapshot "$host" "$out/dpi-host-$s" $s
+  snapshot "$client" "$out/dpi-client-$s" $s
   for program in host client; do
     png="$out/dpi-$program-$s.png"
     read -r w h < <(size_of "$png")
@@ -106,9 +74,7 @@ for s in 1 2; do
     is_black "$png" $((202 * s)) $((40 * s)) || fail "$program at $s: no log at (202, 40)"
     ! is_black "$png" $((196 * s)) $((40 * s)) || fail "$program at $s: the log is left of x 200"
   done
-  kill "$host_pid" "$client_pid"
-  wait "$host_pid" "$client_pid" 2>/dev/null
-  pids=($xvfb_pid)
+  x_stop "$host_pid" "$client_pid"
 done
 
 # The inner sizes of the tables at scale 1, and twice as much at 2; a window manager's frame
