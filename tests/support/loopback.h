@@ -1,19 +1,24 @@
 // Raw loopback peers for network tests: plain sockets on 127.0.0.1 that play the other end of
-// a connection, the port a listener was given, and a count of open descriptors.
+// a connection and read it as a stream, the port a listener was given, and a count of open
+// descriptors.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "support/wait_until.h"
 
 namespace chat::testing {
 
@@ -25,10 +30,21 @@ inline uint16_t BoundPort(int fd) {
   return ntohs(address.sin_port);
 }
 
+// Socket options a connection takes before it connects.
+struct ConnectOptions {
+  bool noDelay = false;   // TCP_NODELAY
+  int receiveBuffer = 0;  // SO_RCVBUF; 0: the kernel's default
+};
+
 // A blocking connection to 127.0.0.1:port; -1 when refused.
-inline int ConnectLoopback(uint16_t port) {
+inline int ConnectLoopback(uint16_t port, ConnectOptions options = {}) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  const int one = 1;
+  if (options.noDelay) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (options.receiveBuffer > 0) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBuffer, sizeof options.receiveBuffer);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -54,6 +70,15 @@ inline int ListenLoopback(int backlog = 16) {
     return -1;
   }
   return fd;
+}
+
+// A port that was free a moment ago: handed out by the kernel, then released.
+inline uint16_t FreePort() {
+  const int fd = ListenLoopback(1);
+  if (fd < 0) return 0;
+  const uint16_t port = BoundPort(fd);
+  close(fd);
+  return port;
 }
 
 // True when `fd` has something to read (or a close to report) within `timeoutMs`.
@@ -86,6 +111,96 @@ inline bool SeesEof(int fd, int timeoutMs = 5000) {
   }
   return false;
 }
+
+// One end of a connection, read as a stream (messages may arrive glued together): what came
+// and was not yet taken, and whether the other end has closed or reset it.
+class LoopbackPeer {
+ public:
+  LoopbackPeer() = default;
+  LoopbackPeer(const LoopbackPeer&) = delete;
+  LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+  ~LoopbackPeer() { Close(); }
+
+  int fd() const { return fd_; }
+
+  // The bytes in one send call; false when not all of them were taken.
+  bool Send(std::string_view bytes) { return fd_ >= 0 && SendAll(fd_, bytes); }
+
+  // Everything received and not yet taken, after reading what is pending now.
+  const std::string& Received() {
+    Drain();
+    return stream_;
+  }
+  // Waits until the stream holds `text`; false on timeout.
+  bool WaitFor(std::string_view text,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return WaitUntil([&] { return Received().find(text) != std::string::npos; }, timeout);
+  }
+  // Waits until the stream holds at least `size` bytes, then takes all of it.
+  std::string Take(std::size_t size = 0,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    WaitUntil([&] { return Received().size() >= size; }, timeout);
+    std::string taken;
+    taken.swap(stream_);
+    return taken;
+  }
+  // Waits for `text` and takes the stream up to and including it; "" on timeout.
+  std::string TakeThrough(std::string_view text,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    if (!WaitFor(text, timeout)) return "";
+    const std::size_t end = stream_.find(text) + text.size();
+    std::string taken = stream_.substr(0, end);
+    stream_.erase(0, end);
+    return taken;
+  }
+  // Waits until the other end has closed the connection; false on timeout.
+  bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return WaitUntil(
+        [&] {
+          Drain();
+          return closed_;
+        },
+        timeout);
+  }
+
+  // Ends the connection in order, or with a reset.
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  void Reset() {
+    if (fd_ >= 0) ResetClose(fd_);
+    fd_ = -1;
+  }
+
+ protected:
+  // Ends the connection held so far and starts afresh on `fd` (-1: none).
+  void Adopt(int fd) {
+    Close();
+    fd_ = fd;
+    closed_ = false;
+    stream_.clear();
+  }
+
+ private:
+  void Drain() {
+    if (fd_ < 0 || closed_) return;
+    char block[65536];
+    for (;;) {
+      const ssize_t n = recv(fd_, block, sizeof block, MSG_DONTWAIT);
+      if (n > 0) {
+        stream_.append(block, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed_ = true;
+      return;
+    }
+  }
+
+  int fd_ = -1;
+  bool closed_ = false;  // the other end closed or reset the connection
+  std::string stream_;   // received and not yet taken
+};
 
 // How many descriptors this process holds open.
 inline int OpenDescriptorCount() {

@@ -3,8 +3,6 @@
 // (epoll) and counts the numbered chat lines each one received, and when.
 #pragma once
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -225,25 +223,6 @@ class Room {
 
   std::size_t At(int i) const { return static_cast<std::size_t>(i); }
 
-  int Connect(uint16_t port) const {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (options_.receiveBuffer > 0) {
-      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options_.receiveBuffer, sizeof options_.receiveBuffer);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
-
   // Reads until the stream holds `text`; false on timeout, close or error.
   static bool ReadUntil(int fd, std::string& stream, std::string_view text,
                         std::chrono::milliseconds timeout) {
@@ -270,7 +249,7 @@ class Room {
     // The host sends the introductions of everybody present before the newcomer's own.
     const auto introductionWait = std::chrono::milliseconds(5000 + 120 * Size());
     for (int attempt = 0; attempt < 3; ++attempt) {
-      m.fd = Connect(port);
+      m.fd = ConnectLoopback(port, {.noDelay = true, .receiveBuffer = options_.receiveBuffer});
       if (m.fd < 0) continue;
       std::string stream;
       if (ReadUntil(m.fd, stream, kDataRequest, std::chrono::seconds(5)) && SendAll(m.fd, reply) &&
