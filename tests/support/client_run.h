@@ -2,10 +2,8 @@
 // real clock, driven the way its user would: dialog answers, typed text, clicks and Return.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/client_program.h"
@@ -14,6 +12,7 @@
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
 #include "support/client_bench.h"
+#include "support/program_thread.h"
 #include "support/wait_until.h"
 
 namespace chat::client::testing {
@@ -33,18 +32,7 @@ class ClientRun {
   HeadlessWindow window;
   FakeNetStack net;
 
-  void Start() {
-    program_ = MakeClientProgram(*state_);
-    program_.networkStep = [this, step = program_.networkStep] {
-      step();
-      ++passes_;
-    };
-    thread_ = std::thread([this] {
-      exitCode_ = RunProgram(state_->frame, program_);
-      ended_ = true;
-    });
-    WaitUntil([this] { return passes_ > 0; });
-  }
+  void Start() { thread_.Start(state_->frame, MakeClientProgram(*state_)); }
 
   // Presses Join with the name and colour answered in the boxes; true once the client logs
   // that it could connect, false on its red line or a timeout.
@@ -101,35 +89,20 @@ class ClientRun {
     return WaitUntil([&] { return HasLine(wanted); });
   }
   // Lets the client run `count` more passes: what reached it before the call is handled.
-  void Settle(int count = 3) {
-    const int target = passes_ + count;
-    WaitUntil([&] { return passes_ >= target || ended_; });
-  }
+  void Settle(int count = 3) { thread_.Settle(count); }
   // Whether the window shows the joined set (the button reads "Close connection").
   bool ShowsJoined() { return window.Text(kJoinButton) == "Close connection"; }
   std::vector<std::string> Recipients() const { return window.Control(kRecipientCombo)->entries; }
 
-  bool Ended() const { return ended_; }
+  bool Ended() const { return thread_.Ended(); }
   // Waits for the program to end by itself; its exit code, or -1 when it did not end.
-  int WaitEnded() {
-    if (!WaitUntil([this] { return ended_.load(); })) return -1;
-    thread_.join();
-    return exitCode_;
-  }
+  int WaitEnded() { return thread_.WaitEnded(); }
   // Ends the program as its user would, when it still runs.
-  void Stop() {
-    if (!thread_.joinable()) return;
-    if (!ended_) window.RequestClose();
-    thread_.join();
-  }
+  void Stop() { thread_.Stop(); }
 
  private:
   std::unique_ptr<ClientState> state_;
-  Program program_;
-  std::thread thread_;
-  std::atomic<int> passes_{0};
-  std::atomic<bool> ended_{false};
-  int exitCode_ = -1;
+  chat::testing::ProgramThread thread_{window};
 };
 
 }  // namespace chat::client::testing

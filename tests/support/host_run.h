@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -12,7 +11,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "host/host_window.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
+#include "support/program_thread.h"
 #include "support/raw_peer.h"
 #include "support/wait_until.h"
 
@@ -105,18 +104,7 @@ class HostRun {
   // Before Start only; afterwards the host thread owns it until Join.
   HostState& State() { return *state_; }
 
-  void Start() {
-    program_ = MakeHostProgram(*state_);
-    program_.networkStep = [this, step = program_.networkStep] {
-      step();
-      ++passes_;
-    };
-    thread_ = std::thread([this] {
-      exitCode_ = RunProgram(state_->frame, program_);
-      ended_ = true;
-    });
-    WaitUntil([this] { return passes_ > 0; });
-  }
+  void Start() { thread_.Start(state_->frame, MakeHostProgram(*state_)); }
 
   // Sets the port field, clicks "Host" and waits for the opened line. False when the host
   // could not open it (it has then ended).
@@ -125,7 +113,7 @@ class HostRun {
     const int before = CountLines(opened);
     window.SetText(kPortField, std::to_string(port));
     window.Click(kServerButton);
-    WaitUntil([&] { return ended_ || CountLines(opened) > before; });
+    WaitUntil([&] { return Ended() || CountLines(opened) > before; });
     if (CountLines(opened) == before) return false;
     Settle(1);
     return true;
@@ -133,10 +121,7 @@ class HostRun {
 
   // Waits until the host has run `count` more passes: anything that reached it before the
   // call has then been handled.
-  void Settle(int count = 2) {
-    const int target = passes_ + count;
-    WaitUntil([&] { return passes_ >= target || ended_; });
-  }
+  void Settle(int count = 2) { thread_.Settle(count); }
 
   std::vector<LogLine> Lines() { return LogLines(window.Log(kChatLogId)); }
   int CountLines(const std::string& text) {
@@ -165,27 +150,15 @@ class HostRun {
     return control ? control->entries : std::vector<std::string>{};
   }
 
-  bool Ended() const { return ended_; }
+  bool Ended() const { return thread_.Ended(); }
   // Waits for the program to end by itself; its exit code, or -1 when it did not end.
-  int Join() {
-    if (!WaitUntil([this] { return ended_.load(); })) return -1;
-    thread_.join();
-    return exitCode_;
-  }
+  int Join() { return thread_.WaitEnded(); }
   // Ends the program as its user would, when it still runs.
-  void Stop() {
-    if (!thread_.joinable()) return;
-    if (!ended_) window.RequestClose();
-    thread_.join();
-  }
+  void Stop() { thread_.Stop(); }
 
  private:
   std::unique_ptr<HostState> state_;
-  Program program_;
-  std::thread thread_;
-  std::atomic<int> passes_{0};
-  std::atomic<bool> ended_{false};
-  int exitCode_ = -1;
+  ProgramThread thread_{window};
 };
 
 // A running host with its server open on a free port, tried afresh a few times in case
