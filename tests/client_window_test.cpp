@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/client_bench.h"
+#include "support/control_rows.h"
 
 namespace chat::client {
 namespace {
@@ -28,14 +29,7 @@ TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
 
 TEST(ClientWindowTest, EveryControlAsCreated) {
   using K = ControlKind;
-  static const struct {
-    int id;
-    ControlKind kind;
-    int x, y, w, h;
-    const char* text;
-    bool enabled;
-    bool checked;
-  } kCases[] = {
+  static constexpr chat::testing::ExpectedControl kRows[] = {
       {0, K::kGroupBox, 10, 10, 180, 110, "Join in Server", true, false},
       {1, K::kPushButton, 20, 30, 160, 20, "Join", true, false},
       {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
@@ -53,23 +47,7 @@ TEST(ClientWindowTest, EveryControlAsCreated) {
   };
   HeadlessWindow window;
   OpenClientWindow(window);  // no pass yet, so the creation geometry stands
-
-  std::vector<int> ids;
-  for (const auto& c : kCases) ids.push_back(c.id);
-  EXPECT_EQ(window.ControlIds(), ids) << "creation order";
-  for (const auto& c : kCases) {
-    const std::optional<HeadlessControl> got = window.Control(c.id);
-    ASSERT_TRUE(got.has_value()) << c.id;
-    EXPECT_EQ(got->kind, c.kind) << c.id;
-    EXPECT_EQ(got->x, c.x) << c.id;
-    EXPECT_EQ(got->y, c.y) << c.id;
-    EXPECT_EQ(got->width, c.w) << c.id;
-    EXPECT_EQ(got->height, c.h) << c.id;
-    EXPECT_EQ(window.Text(c.id), c.text) << c.id;
-    EXPECT_EQ(got->enabled, c.enabled) << c.id;
-    EXPECT_EQ(got->checked, c.checked) << c.id;
-    EXPECT_TRUE(got->entries.empty()) << c.id;
-  }
+  chat::testing::ExpectCreatedControls(window, kRows);
   EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
 }
 
