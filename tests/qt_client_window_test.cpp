@@ -39,6 +39,8 @@ using chat::testing::FakeHost;
 using chat::testing::FocusWithin;
 using chat::testing::ModalSequence;
 using chat::testing::Press;
+using chat::testing::Tab;
+using chat::testing::TabWalk;
 using chat::testing::Type;
 using Kind = WindowEvent::Kind;
 using K = ControlKind;
@@ -127,10 +129,6 @@ class QtClientWindowTest : public ::testing::Test {
   int Focused() const { return chat::testing::FocusedControl(window, kAllIds); }
   QWidget* FocusWidget() const { return QApplication::focusWidget(); }
   QPlainTextEdit* Log() const { return qobject_cast<QPlainTextEdit*>(window.control(kChatLogId)); }
-  void Tab(bool back = false) {
-    QTest::keyClick(FocusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
-                    back ? Qt::ShiftModifier : Qt::NoModifier);
-  }
   bool PassUntil(const std::function<bool()>& condition) {
     return chat::testing::PassUntil(state.frame, program, condition);
   }
@@ -150,25 +148,7 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(641, 0));
   EXPECT_EQ(frame->size(), QSize(640, 350));
   EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 14);
-  for (const ExpectedControl& c : kStarted) {
-    QWidget* w = window.control(c.id);
-    ASSERT_NE(w, nullptr) << c.id;
-    EXPECT_TRUE(chat::testing::IsOfKind(w, c.kind)) << c.id;
-    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
-    EXPECT_TRUE(w->isVisible()) << c.id;
-    if (c.id != kChatLogId) {
-      EXPECT_EQ(window.Text(c.id), c.text) << c.id;
-    }
-    EXPECT_EQ(window.IsEnabled(c.id), c.enabled) << c.id;
-    EXPECT_EQ(window.IsChecked(c.id), c.checked) << c.id;
-    const bool tabStop = c.kind != K::kGroupBox && c.kind != K::kStaticText;
-    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
-    EXPECT_FALSE(chat::testing::CaptionIsCut(w)) << c.id;
-    if (c.id != kChatLogId) {
-      EXPECT_LE(QFontInfo(w->font()).pixelSize(), QFontInfo(frame->font()).pixelSize())
-          << c.id << ": no control's text is larger than the window's";
-    }
-  }
+  chat::testing::ExpectStandingControls(window, kStarted, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }
 
@@ -186,18 +166,10 @@ TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrder) {
     if (c.step == 1) Join();
     if (c.step == 2) HandleJoinButton(state);
     window.SetFocus(c.order.front());
-    std::vector<int> forward = {Focused()};
-    for (std::size_t i = 1; i < c.order.size(); ++i) {
-      Tab();
-      forward.push_back(Focused());
-    }
-    EXPECT_EQ(forward, c.order) << c.name;
-    std::vector<int> backward = {Focused()};
-    for (std::size_t i = 1; i < c.order.size(); ++i) {
-      Tab(true);
-      backward.push_back(Focused());
-    }
-    EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend())) << c.name;
+    EXPECT_EQ(TabWalk(window, kAllIds, c.order.size()), c.order) << c.name;
+    EXPECT_EQ(TabWalk(window, kAllIds, c.order.size(), true),
+              std::vector<int>(c.order.rbegin(), c.order.rend()))
+        << c.name;
   }
 }
 

@@ -34,6 +34,8 @@ using testing::Drain;
 using testing::ExpectedControl;
 using testing::LastLogLine;
 using testing::Press;
+using testing::Tab;
+using testing::TabWalk;
 using Kind = WindowEvent::Kind;
 using K = ControlKind;
 
@@ -81,10 +83,6 @@ class QtHostWindowTest : public ::testing::Test {
   int Focused() const { return testing::FocusedControl(window, kAllIds); }
   QWidget* FocusWidget() const { return QApplication::focusWidget(); }
   QPlainTextEdit* Log() const { return qobject_cast<QPlainTextEdit*>(window.control(kChatLogId)); }
-  void Tab(bool back = false) {
-    QTest::keyClick(FocusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
-                    back ? Qt::ShiftModifier : Qt::NoModifier);
-  }
   bool Pass() { return RunPass(state.frame, program); }
 
   QtWindow window;
@@ -101,25 +99,7 @@ TEST_F(QtHostWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(0, 0));
   EXPECT_EQ(frame->size(), QSize(640, 700));
   EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 15);
-  for (const ExpectedControl& c : kStarted) {
-    QWidget* w = window.control(c.id);
-    ASSERT_NE(w, nullptr) << c.id;
-    EXPECT_TRUE(testing::IsOfKind(w, c.kind)) << c.id;
-    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
-    EXPECT_TRUE(w->isVisible()) << c.id;
-    if (c.id != kChatLogId) {
-      EXPECT_EQ(window.Text(c.id), c.text) << c.id;
-    }
-    EXPECT_EQ(window.IsEnabled(c.id), c.enabled) << c.id;
-    EXPECT_EQ(window.IsChecked(c.id), c.checked) << c.id;
-    const bool tabStop = c.kind != K::kGroupBox && c.kind != K::kStaticText;
-    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
-    EXPECT_FALSE(testing::CaptionIsCut(w)) << c.id;
-    if (c.id != kChatLogId) {
-      EXPECT_LE(QFontInfo(w->font()).pixelSize(), QFontInfo(frame->font()).pixelSize())
-          << c.id << ": no control's text is larger than the window's";
-    }
-  }
+  testing::ExpectStandingControls(window, kStarted, kChatLogId);
   EXPECT_EQ(Focused(), kServerButton) << "the first tab stop has the focus at start";
 }
 
@@ -135,18 +115,10 @@ TEST_F(QtHostWindowTest, TabVisitsEnabledControlsInCreationOrder) {
   for (const auto& c : kCases) {
     if (c.serverOpen) OpenServer();
     window.SetFocus(c.order.front());
-    std::vector<int> forward = {Focused()};
-    for (std::size_t i = 1; i < c.order.size(); ++i) {
-      Tab();
-      forward.push_back(Focused());
-    }
-    EXPECT_EQ(forward, c.order) << c.name;
-    std::vector<int> backward = {Focused()};
-    for (std::size_t i = 1; i < c.order.size(); ++i) {
-      Tab(true);
-      backward.push_back(Focused());
-    }
-    EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend())) << c.name;
+    EXPECT_EQ(TabWalk(window, kAllIds, c.order.size()), c.order) << c.name;
+    EXPECT_EQ(TabWalk(window, kAllIds, c.order.size(), true),
+              std::vector<int>(c.order.rbegin(), c.order.rend()))
+        << c.name;
   }
 }
 

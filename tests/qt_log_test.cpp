@@ -8,36 +8,18 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <cmath>
 
 #include "platform/qt/qt_window.h"
 #include "platform/qt/screenshot.h"
+#include "support/qt_program_window.h"
 #include "support/qt_window_table.h"
 
 namespace chat {
 namespace {
 
+using testing::ColourRun;
 using testing::kTableLog;
-
-struct ColourRun {
-  QString text;
-  QColor colour;
-  bool operator==(const ColourRun&) const = default;
-};
-
-// The log's lines, each as its runs of one colour.
-std::vector<std::vector<ColourRun>> Lines(const QPlainTextEdit* log) {
-  std::vector<std::vector<ColourRun>> lines;
-  for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
-    std::vector<ColourRun>& line = lines.emplace_back();
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      line.push_back({f.text(), f.charFormat().foreground().color()});
-    }
-  }
-  return lines;
-}
 
 class QtLogTest : public ::testing::Test {
  protected:
@@ -69,7 +51,7 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
       {{QStringLiteral("zwei"), blue}},
       {{QStringLiteral("high bits"), masked}},
   };
-  EXPECT_EQ(Lines(log_), expected);
+  EXPECT_EQ(testing::LogLines(log_), expected);
   EXPECT_EQ(window_.Text(kTableLog),
             "Program erfolgreich gestartet!\n[09:05:03]: b\xE4r\nzwei\nhigh bits");
   EXPECT_FALSE(log_->document()->isUndoRedoEnabled()) << "the log keeps no undo history";

@@ -4,19 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 #include "platform/qt/address_field.h"
+#include "support/qt_program_window.h"
 #include "support/qt_window_table.h"
 
 namespace chat {
@@ -28,58 +23,16 @@ using testing::kTableRows;
 using testing::kTableShortcut;
 using Kind = WindowEvent::Kind;
 
-bool IsOfKind(QWidget* w, ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kGroupBox:
-      return qobject_cast<QGroupBox*>(w) != nullptr;
-    case ControlKind::kPushButton:
-      return qobject_cast<QPushButton*>(w) != nullptr;
-    case ControlKind::kDigitsEdit:
-      return qobject_cast<QLineEdit*>(w) != nullptr &&
-             qobject_cast<QLineEdit*>(w)->validator() != nullptr;
-    case ControlKind::kEdit:
-      return qobject_cast<QLineEdit*>(w) != nullptr &&
-             qobject_cast<QLineEdit*>(w)->validator() == nullptr;
-    case ControlKind::kStaticText:
-      return qobject_cast<QLabel*>(w) != nullptr &&
-             (qobject_cast<QLabel*>(w)->alignment() & Qt::AlignLeft);
-    case ControlKind::kLog: {
-      auto* log = qobject_cast<QPlainTextEdit*>(w);
-      return log != nullptr && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::NoWrap;
-    }
-    case ControlKind::kListBox: {
-      auto* list = qobject_cast<QListWidget*>(w);
-      return list != nullptr && list->selectionMode() == QAbstractItemView::SingleSelection &&
-             !list->isSortingEnabled();
-    }
-    case ControlKind::kDropDownList:
-      return qobject_cast<QComboBox*>(w) != nullptr && !qobject_cast<QComboBox*>(w)->isEditable();
-    case ControlKind::kCheckBox:
-      return qobject_cast<QCheckBox*>(w) != nullptr;
-    case ControlKind::kOptionButton:
-      return qobject_cast<QRadioButton*>(w) != nullptr;
-    case ControlKind::kAddressField:
-      return qobject_cast<AddressField*>(w) != nullptr;
-  }
-  return false;
-}
-
 class QtWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(testing::OpenTableWindow(window_)); }
 
   // The control that has the keyboard focus, by number; the address field's own fields
   // count as the address field; -1 for anything else.
-  int FocusedId() {
-    QWidget* focus = QApplication::focusWidget();
-    for (const auto& row : kTableRows) {
-      QWidget* w = window_.control(row.spec.id);
-      if (w != nullptr && (w == focus || w->isAncestorOf(focus))) return row.spec.id;
-    }
-    return -1;
-  }
+  int FocusedId() const { return testing::FocusedControl(window_, ids_); }
 
   QtWindow window_;
+  const std::vector<int> ids_ = testing::TableIds();
 };
 
 TEST_F(QtWindowTest, FrameHasTitlePlaceSizeAndButtonFace) {
@@ -101,7 +54,7 @@ TEST_F(QtWindowTest, EveryControlHasItsKindPlaceTextAndState) {
     QWidget* w = window_.control(s.id);
     ASSERT_NE(w, nullptr) << s.id;
     EXPECT_EQ(w->parentWidget(), window_.widget()) << s.id;
-    EXPECT_TRUE(IsOfKind(w, s.kind)) << s.id;
+    EXPECT_TRUE(testing::IsOfKind(w, s.kind)) << s.id;
     EXPECT_EQ(w->geometry(), QRect(s.x, s.y, s.width, s.height)) << s.id;
     EXPECT_TRUE(w->isVisible()) << s.id;
     EXPECT_EQ(window_.Text(s.id), std::string(s.text)) << s.id;
@@ -133,18 +86,10 @@ TEST_F(QtWindowTest, TabFollowsCreationOrderAndSkipsDisabledControls) {
   for (const auto& c : kCases) {
     if (c.enableAll) testing::EnableAll(window_);
     window_.SetFocus(c.order.front());
-    std::vector<int> forward = {FocusedId()};
-    for (std::size_t i = 1; i < c.order.size(); ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      forward.push_back(FocusedId());
-    }
-    EXPECT_EQ(forward, c.order) << c.name;
-    std::vector<int> backward = {FocusedId()};
-    for (std::size_t i = 1; i < c.order.size(); ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-      backward.push_back(FocusedId());
-    }
-    EXPECT_EQ(backward, std::vector<int>(c.order.rbegin(), c.order.rend())) << c.name;
+    EXPECT_EQ(testing::TabWalk(window_, ids_, c.order.size()), c.order) << c.name;
+    EXPECT_EQ(testing::TabWalk(window_, ids_, c.order.size(), true),
+              std::vector<int>(c.order.rbegin(), c.order.rend()))
+        << c.name;
   }
 }
 

@@ -1,13 +1,17 @@
 // Readers and drivers of a program's real Qt window for the window suites: a control's
-// widget kind, the log's coloured lines, the control with the focus, passes run until a
+// widget kind, the check of the standing window against its table, the log's coloured
+// lines, the control with the focus and a walk along the tab order, passes run until a
 // condition holds, and scripted answers to a run of modal dialogs.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,6 +36,7 @@
 #include "core/frame.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/qt_window.h"
+#include "support/control_rows.h"
 
 namespace chat::testing {
 
@@ -97,15 +102,34 @@ inline bool CaptionIsCut(QWidget* w) {
          button->style()->subElementRect(contents, &option, button).width();
 }
 
-// One control as a table row says it is once the window stands.
-struct ExpectedControl {
-  int id;
-  ControlKind kind;
-  int x, y, w, h;
-  const char* text;  // Windows-1252
-  bool enabled;
-  bool checked;
-};
+// Every control of the standing window as its row says: its widget kind, place, text and
+// states, shown, a tab stop unless it is a frame or a label, its caption in full, and no
+// text but the log's larger than the window's. `logId` names the log, whose text is the
+// start-up lines.
+inline void ExpectStandingControls(QtWindow& window, std::span<const ExpectedControl> rows,
+                                   int logId) {
+  QWidget* frame = window.widget();
+  ASSERT_NE(frame, nullptr);
+  for (const ExpectedControl& c : rows) {
+    QWidget* w = window.control(c.id);
+    ASSERT_NE(w, nullptr) << c.id;
+    EXPECT_TRUE(IsOfKind(w, c.kind)) << c.id;
+    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
+    EXPECT_TRUE(w->isVisible()) << c.id;
+    if (c.id != logId) {
+      EXPECT_EQ(window.Text(c.id), c.text) << c.id;
+    }
+    EXPECT_EQ(window.IsEnabled(c.id), c.enabled) << c.id;
+    EXPECT_EQ(window.IsChecked(c.id), c.checked) << c.id;
+    const bool tabStop = c.kind != ControlKind::kGroupBox && c.kind != ControlKind::kStaticText;
+    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
+    EXPECT_FALSE(CaptionIsCut(w)) << c.id;
+    if (c.id != logId) {
+      EXPECT_LE(QFontInfo(w->font()).pixelSize(), QFontInfo(frame->font()).pixelSize())
+          << c.id << ": no control's text is larger than the window's";
+    }
+  }
+}
 
 // A run of the log in one colour.
 struct ColourRun {
@@ -147,6 +171,24 @@ inline int FocusedControl(const QtWindow& window, std::span<const int> ids) {
     if (w != nullptr && (w == focus || w->isAncestorOf(focus))) return id;
   }
   return -1;
+}
+
+// One Tab on the focused widget, or Shift+Tab back.
+inline void Tab(bool back = false) {
+  QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                  back ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+// The controls among `ids` that hold the focus along `stops` tab stops, the focused one
+// first: Tab forward, or Shift+Tab back.
+inline std::vector<int> TabWalk(const QtWindow& window, std::span<const int> ids, std::size_t stops,
+                                bool back = false) {
+  std::vector<int> visited = {FocusedControl(window, ids)};
+  while (visited.size() < stops) {
+    Tab(back);
+    visited.push_back(FocusedControl(window, ids));
+  }
+  return visited;
 }
 
 // Runs passes of the program until `condition` holds, at most for `limitMs`; its last value.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <vector>
 
 #include "platform/qt/qt_window.h"
 
@@ -51,6 +52,13 @@ inline bool OpenTableWindow(QtWindow& window) {
   window.AddReturnShortcut(kTableShortcut);
   window.widget()->activateWindow();
   return QTest::qWaitForWindowActive(window.widget());
+}
+
+// The table's control numbers, in creation order.
+inline std::vector<int> TableIds() {
+  std::vector<int> ids;
+  for (const TableRow& row : kTableRows) ids.push_back(row.spec.id);
+  return ids;
 }
 
 inline void EnableAll(QtWindow& window) {
