@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "platform/headless/headless_window.h"
 #include "platform/net.h"
 #include "support/fake_host.h"
+#include "support/log_lines.h"
 #include "support/wait_until.h"
 
 namespace chat::client::testing {
@@ -29,33 +28,8 @@ using chat::testing::FakeHost;
 using chat::testing::WaitUntil;
 
 // One line of the log as the participant reads it.
-struct Line {
-  std::string text;  // without the stamp
-  ColourNumber colour = 0;
-  bool stamped = false;
-  bool operator==(const Line&) const = default;
-};
-
-inline void PrintTo(const Line& line, std::ostream* out) {
-  *out << "{\"" << line.text.substr(0, 200) << (line.text.size() > 200 ? "...\", " : "\", ")
-       << line.colour << (line.stamped ? ", stamped}" : "}");
-}
-
-// Every line of a log, one per appended run.
-inline std::vector<Line> LinesOf(const HeadlessLog& log) {
-  static const std::regex kStamp(R"(^\[\d\d:\d\d:\d\d\]: )");
-  std::vector<Line> lines;
-  for (const LogRun& run : log.runs) {
-    std::string text = run.text;
-    if (!text.empty() && text.front() == '\n') text.erase(0, 1);
-    Line line;
-    line.colour = run.colour;
-    line.stamped = std::regex_search(text.substr(0, 12), kStamp);
-    line.text = line.stamped ? text.substr(12) : text;
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
+using Line = chat::testing::LogLine;
+using chat::testing::LogLines;
 
 // What the fake host sends in the join wait: the bytes go out just before poll `poll`
 // (counting from 1) and are pending at the client when it polls.
@@ -129,7 +103,7 @@ class ClientBench {
     Pass();
   }
 
-  std::vector<Line> Lines() const { return LinesOf(window.Log(kChatLogId)); }
+  std::vector<Line> Lines() const { return LogLines(window.Log(kChatLogId)); }
   // The lines appended from position `from` on.
   std::vector<Line> LinesFrom(std::size_t from) const {
     std::vector<Line> lines = Lines();

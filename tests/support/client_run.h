@@ -73,7 +73,7 @@ class ClientRun {
     return window.Click(kSendButton);
   }
 
-  std::vector<Line> Lines() const { return LinesOf(window.Log(kChatLogId)); }
+  std::vector<Line> Lines() const { return LogLines(window.Log(kChatLogId)); }
   int CountLines(const std::string& text) const {
     int count = 0;
     for (const Line& line : Lines()) count += line.text == text ? 1 : 0;

@@ -8,9 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <ostream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,49 +19,12 @@
 #include "host/host_window.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
+#include "support/log_lines.h"
 #include "support/program_thread.h"
 #include "support/raw_peer.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
-
-// One line of the log as the operator reads it.
-struct LogLine {
-  std::string text;  // without the stamp
-  ColourNumber colour = 0;
-  bool stamped = false;
-  bool operator==(const LogLine&) const = default;
-};
-
-inline void PrintTo(const LogLine& line, std::ostream* out) {
-  *out << "{\"" << line.text << "\", " << line.colour << (line.stamped ? ", stamped}" : "}");
-}
-
-// Whether the text starts with a stamp "[hh:mm:ss]: ".
-inline bool StartsWithStamp(std::string_view text) {
-  static constexpr std::string_view kShape = "[00:00:00]: ";
-  if (text.size() < kShape.size()) return false;
-  for (std::size_t i = 0; i < kShape.size(); ++i) {
-    const bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == '0' ? !digit : text[i] != kShape[i]) return false;
-  }
-  return true;
-}
-
-// Every line of a log, one per appended run.
-inline std::vector<LogLine> LogLines(const HeadlessLog& log) {
-  std::vector<LogLine> lines;
-  for (const LogRun& run : log.runs) {
-    std::string_view text = run.text;
-    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-    LogLine line;
-    line.colour = run.colour;
-    line.stamped = StartsWithStamp(text);
-    line.text = line.stamped ? text.substr(12) : text;
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // A sleep-recording wrapper around a clock, so a test can see the waits the host kept.
 struct SleepRecord {
