@@ -69,6 +69,8 @@ class HostFaultTest : public ::testing::Test {
     const bool joined = room.Join(port_, count, &failure);
     skipPauses_ = false;
     ASSERT_TRUE(joined) << failure;
+    // The last newcomer may see its own introduction before the host has logged "Fertig!".
+    run_->Settle(1);
   }
 
   // Sends `count` numbered lines, each from the next of `senders` in turn, and waits for

@@ -93,7 +93,8 @@ bob=$joined
 # Both clients open at the same place; Bob's goes below Anna's.
 xdotool windowmove "$bob" 641 390
 wait_for 200 has "BOOT|CLIENT_NEW|Bob|" || fail "Bob did not join"
-grep -q "BOOT|CLIENT_NEW|Anna|127.0.0.1|6316287" "$work/participant.out" ||
+# The address is whatever the client found for itself: 0.0.0.0 where its name resolves to none.
+grep -qE '^<< BOOT\|CLIENT_NEW\|Anna\|[0-9.]+\|6316287([^0-9]|$)' "$work/participant.out" ||
   fail "Anna's colour from the dialog did not arrive"
 sleep 0.5  # Anna's client takes Bob's notice in
 x_snapshot "$out/chat_system_test_joined"
