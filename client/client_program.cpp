@@ -1,10 +1,8 @@
 // The client's dispatch of network and window events, and its run inside the frame.
 #include "client/client_program.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "client/client_connection.h"
 #include "client/client_window.h"
@@ -13,7 +11,6 @@
 #include "client/sending.h"
 #include "core/protocol.h"
 #include "core/server_network.h"
-#include "core/text.h"
 #include "core/window_routes.h"
 
 namespace chat::client {
@@ -50,22 +47,13 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
     {WindowEvent::Kind::kClose, 0, Goodbye},
 };
 
-void ReceiveMessage(ClientState& state) {
-  std::vector<char>& block = state.receiveBlock;
-  if (block.size() != kReceiveBlockSize) block.assign(kReceiveBlockSize, 0);
-  // A failed receive then reads as the empty text.
-  std::fill(block.begin(), block.end(), 0);
-  const int received = ReceiveBlock(state.connection, block.data(), kReceiveBlockSize);
-  HandleIncoming(state, TextFromBuffer(block.data(), received));
-}
-
 }  // namespace
 
 void ClientNetworkStep(ClientState& state) {
   if (!state.connected) return;
   switch (PollConnection(state.connection)) {
     case kDataPending:
-      ReceiveMessage(state);
+      HandleIncoming(state, ReceiveMessage(state.connection, state.receiveBlock));
       break;
     case kConnectionLost:
       LogLine(state, kLostLine, kRed200, true);

@@ -11,8 +11,7 @@
 
 namespace chat::client {
 
-constexpr int kReceiveBlockSize = 1000000;  // one message per receive
-constexpr uint32_t kGoodbyePauseMs = 100;   // after "BOOT|CLIENT_EXIT", before the end
+constexpr uint32_t kGoodbyePauseMs = 100;  // after "BOOT|CLIENT_EXIT", before the end
 
 // The client's lag banner.
 inline constexpr std::array<std::string_view, 3> kClientBanner = {"#######", "#NoFPS#", "#######"};

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "core/text.h"
 #include "platform/net.h"
 
 namespace chat {
@@ -118,5 +119,13 @@ int ReceiveBlock(ConnectionId connection, char* block, int size) {
 int SendText(ConnectionId connection, std::string_view text) { return NetSend(connection, text); }
 
 void CloseConnection(ConnectionId connection) { NetClose(connection); }
+
+std::string ReceiveMessage(ConnectionId connection, std::vector<char>& block) {
+  if (block.size() != static_cast<std::size_t>(kReceiveBlockSize)) {
+    block.assign(kReceiveBlockSize, 0);
+  }
+  const int received = ReceiveBlock(connection, block.data(), kReceiveBlockSize);
+  return TextFromBuffer(block.data(), received);
+}
 
 }  // namespace chat

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace chat {
 
@@ -54,6 +56,7 @@ int PollOneConnection(ServerNetwork& server, ConnectionId connection);
 void CloseServer(ServerNetwork& server);
 
 // Shared by both programs.
+constexpr int kReceiveBlockSize = 1000000;  // one receive is one message, in both programs
 // One recv without flags into the block (never waits on the host's non-blocking sockets):
 // bytes read, 0 when the peer closed, -1 on error.
 int ReceiveBlock(ConnectionId connection, char* block, int size);
@@ -61,5 +64,10 @@ int ReceiveBlock(ConnectionId connection, char* block, int size);
 int SendText(ConnectionId connection, std::string_view text);
 // Closes the connection when its id is above 0; the slot table is not touched.
 void CloseConnection(ConnectionId connection);
+// One receive of up to kReceiveBlockSize bytes into `block` (sized on first use and reused
+// after), taken as one message cut at its first zero byte; empty when the peer closed or the
+// receive failed. Only the bytes of this receive are read back, so the block needs no
+// clearing between messages.
+std::string ReceiveMessage(ConnectionId connection, std::vector<char>& block);
 
 }  // namespace chat

@@ -23,7 +23,7 @@ WaitResult AwaitLoginReply(HostState& host, ConnectionId newcomer, LoginReply& r
     const int event = PollOneConnection(host.server, newcomer);
     bool answered = false;
     if (event == kDataPending) {
-      reply = ReadLoginReply(ReceiveMessage(host, newcomer));
+      reply = ReadLoginReply(ReceiveMessage(newcomer, host.receiveBlock));
       answered = true;
     }
     if (event == kConnectionLost || polls > kLoginWaitLimit) return WaitResult::kFailed;
@@ -52,15 +52,6 @@ void Admit(HostState& host, const ClientEntry& newcomer, std::string_view hostNa
 }
 
 }  // namespace
-
-std::string ReceiveMessage(HostState& host, ConnectionId connection) {
-  // Reused across events: only the bytes of this receive are read back out of it.
-  if (host.receiveBlock.size() != static_cast<std::size_t>(kReceiveBlockSize)) {
-    host.receiveBlock.assign(kReceiveBlockSize, 0);
-  }
-  const int received = ReceiveBlock(connection, host.receiveBlock.data(), kReceiveBlockSize);
-  return TextFromBuffer(host.receiveBlock.data(), received);
-}
 
 void HandleNewConnection(HostState& host, ConnectionId connection) {
   Window& window = host.frame.window;

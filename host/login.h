@@ -12,14 +12,10 @@ namespace chat {
 constexpr int kLoginWaitLimit = 200;           // the wait fails once its poll count exceeds this
 constexpr uint32_t kLoginPollPauseMs = 1;      // before each poll of the wait
 constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
-constexpr int kReceiveBlockSize = 1000000;     // one message per receive
 
 // Runs the whole handshake for a connection just accepted, inside the caller's pass: the
 // newcomer is admitted into the client list, or its entry is removed again. The wait looks
 // at the newcomer's connection alone; other connections' data and newcomers stay queued.
 void HandleNewConnection(HostState& host, ConnectionId connection);
-
-// One message from the connection, cut at its first zero byte; empty when the peer closed.
-std::string ReceiveMessage(HostState& host, ConnectionId connection);
 
 }  // namespace chat

@@ -6,7 +6,6 @@
 #include "core/chat_log.h"
 #include "core/protocol.h"
 #include "core/text.h"
-#include "host/login.h"
 
 namespace chat {
 namespace {
@@ -84,7 +83,7 @@ void HandleClientData(HostState& host, ConnectionId connection) {
       {kMessage, RelayPublic},
       {kMessagePersonal, RelayPersonal},
   };
-  const std::string message = ReceiveMessage(host, connection);
+  const std::string message = ReceiveMessage(connection, host.receiveBlock);
   const int sender = FindClientByConnection(host.clients, connection);
   if (sender < 0) return;
   const std::string kind = MessageField(message, 1);
