@@ -11,6 +11,7 @@ chatclient=$2
 participant=$3
 out=$4
 source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/chat_windows.sh"
 x_need Xvfb xdotool
 
 fail() {
@@ -25,24 +26,6 @@ fail() {
 # Room for the host (640 x 700 at 0, 0) and the two clients stacked beside it.
 x_start 1290x750x24 || fail "Xvfb did not start"
 
-# Clicks at a point of a window's inner area (the control tables' coordinates), giving the
-# window the keyboard first: there is no window manager to do it.
-click() {
-  xdotool windowfocus --sync "$1"
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-}
-# Replaces the text of the edit field under the point.
-type_into() {
-  click "$1" "$2" "$3"
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 20 "$4"
-}
-# Gives the keyboard to a dialog once it shows.
-focus_dialog() {
-  local id
-  id=$(x_window "$1") || return 1
-  xdotool windowfocus --sync "$id"
-}
 has() { grep -qF -- "$1" "$work/participant.out"; }
 
 port=$("$participant" --free-port)
@@ -64,28 +47,7 @@ watcher=$!
 x_track $watcher
 wait_for 200 has "BOOT|CLIENT_NEW|Tool|127.0.0.1|255" || fail "the participant was not admitted"
 
-# Starts a client and joins it under a name, with a colour typed into the colour dialog's
-# HTML field; leaves the client's window in `joined`. Runs in this shell, so that the
-# client is one of ours to end.
-joined=
-join_client() {
-  local name=$1 html=$2 known=$3
-  QT_QPA_PLATFORM=xcb "$chatclient" >/dev/null 2>"$work/chatclient-$name.err" &
-  x_track $!
-  joined=$(x_window Chat-Client $known) || return 1
-  # The port field (90, 60), then "Join" (20, 30).
-  type_into "$joined" 135 70 "$port"
-  click "$joined" 100 40
-  focus_dialog "Join\.\.\." || return 1
-  xdotool type --delay 20 "$name"
-  xdotool key Return
-  focus_dialog "Select Color" || return 1
-  xdotool key alt+h ctrl+a
-  xdotool type --delay 20 "$html"
-  xdotool key Return
-}
-
-join_client Anna "#ff6060" "" || fail "Anna's client did not get through its boxes"
+join_client Anna "#ff6060" || fail "Anna's client did not get through its boxes"
 anna=$joined
 wait_for 200 has "BOOT|CLIENT_NEW|Anna|" || fail "Anna did not join"
 join_client Bob "#60ff60" "$anna" || fail "Bob's client did not get through its boxes"

@@ -64,6 +64,7 @@ wait_for() {
 # that tests in parallel do not clash, and points DISPLAY at it.
 x_start() {
   local display
+  rm -f "$work/display"
   mkfifo "$work/display"
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_track $!
