@@ -30,15 +30,9 @@ constexpr ClientControlRow kClientControls[] = {
 std::span<const ClientControlRow> ClientControlTable() { return kClientControls; }
 
 void OpenClientWindow(Window& window) {
-  if (!window.Open({"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight})) {
-    return;
-  }
-  for (const ClientControlRow& row : kClientControls) {
-    window.CreateControl(row.spec);
-    if (row.disabledAtStart) window.SetEnabled(row.spec.id, false);
-    if (row.chosenAtStart) window.SetChecked(row.spec.id, true);
-  }
-  window.AddReturnShortcut(kReturnShortcut);
+  OpenWindowFromTable(window,
+                      {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight},
+                      kClientControls, kReturnShortcut);
 }
 
 void LayOutClientWindow(Window& window, int width, int height) {

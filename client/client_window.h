@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/chat_log.h"
+#include "core/control_table.h"
 #include "platform/window.h"
 
 namespace chat::client {
@@ -25,11 +26,7 @@ constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
 
 // One control of the window, as it is created.
-struct ClientControlRow {
-  ControlSpec spec;
-  bool disabledAtStart = false;
-  bool chosenAtStart = false;  // option 9
-};
+using ClientControlRow = ControlRow;
 
 // Every control, in creation order.
 std::span<const ClientControlRow> ClientControlTable();

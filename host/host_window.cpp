@@ -29,13 +29,8 @@ constexpr HostControlRow kHostControls[] = {
 std::span<const HostControlRow> HostControlTable() { return kHostControls; }
 
 void OpenHostWindow(Window& window) {
-  if (!window.Open({"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight})) return;
-  for (const HostControlRow& row : kHostControls) {
-    window.CreateControl(row.spec);
-    if (row.disabledAtStart) window.SetEnabled(row.spec.id, false);
-    if (row.chosenAtStart) window.SetChecked(row.spec.id, true);
-  }
-  window.AddReturnShortcut(kReturnShortcut);
+  OpenWindowFromTable(window, {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight},
+                      kHostControls, kReturnShortcut);
 }
 
 void LayOutHostWindow(Window& window, int width, int height) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/chat_log.h"
+#include "core/control_table.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -25,11 +26,7 @@ constexpr int kHostInnerWidth = 640;
 constexpr int kHostInnerHeight = 700;
 
 // One control of the window, as it is created.
-struct HostControlRow {
-  ControlSpec spec;
-  bool disabledAtStart = false;
-  bool chosenAtStart = false;  // option 12
-};
+using HostControlRow = ControlRow;
 
 // Every control, in creation order.
 std::span<const HostControlRow> HostControlTable();
