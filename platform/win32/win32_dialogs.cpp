@@ -1,0 +1,132 @@
+// The dialogs: MessageBoxA, a name box from an in-memory template whose controls are placed
+// in pixels once it opens, and ChooseColorA.
+#include "platform/win32/win32_dialogs.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "platform/win32/win32_controls.h"
+
+namespace chat::win32 {
+namespace {
+
+constexpr int kNameLimit = 10000;
+constexpr int kNameEdit = 100;
+constexpr int kBoxWidth = 300;
+constexpr int kBoxHeight = 130;
+
+BOOL CALLBACK DisableShown(HWND hwnd, LPARAM list) {
+  if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  }
+  return TRUE;
+}
+
+struct NameRequest {
+  std::string_view title;
+  std::string_view prompt;
+  std::string_view preset;
+  std::string answer;
+};
+
+HWND Child(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
+           int w, int h, int id) {
+  HWND hwnd = CreateWindowExA(className[0] == 'E' ? WS_EX_CLIENTEDGE : 0, className, text,
+                              WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               FALSE);
+  return hwnd;
+}
+
+void LayOutNameBox(HWND box, const NameRequest& request) {
+  SetWindowTextA(box, std::string(request.title).c_str());
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kBoxWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kBoxHeight) / 2;
+  SetWindowPos(box, nullptr, left, top, kBoxWidth, kBoxHeight, SWP_NOZORDER);
+  RECT inner{};
+  GetClientRect(box, &inner);
+  const int width = inner.right - 20;
+  Child(box, "STATIC", std::string(request.prompt).c_str(), SS_LEFT, 10, 8, width, 30, -1);
+  HWND edit = Child(box, "EDIT", std::string(request.preset).c_str(),
+                    ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 10, 40, width, 22, kNameEdit);
+  Child(box, "BUTTON", "Ok", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, (inner.right - 80) / 2,
+        inner.bottom - 32, 80, 24, IDOK);
+  SendMessageA(edit, EM_LIMITTEXT, kNameLimit, 0);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+}
+
+INT_PTR CALLBACK NameBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* request = reinterpret_cast<NameRequest*>(GetWindowLongPtrA(box, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(box, DWLP_USER, lParam);
+      LayOutNameBox(box, *reinterpret_cast<NameRequest*>(lParam));
+      return FALSE;  // the focus is set
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        request->answer = WindowText(GetDlgItem(box, kNameEdit), kNameLimit);
+        EndDialog(box, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(box, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// A dialog template without items: the box makes its controls itself, in pixels.
+std::vector<WORD> EmptyTemplate() {
+  std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
+  auto* head = reinterpret_cast<DLGTEMPLATE*>(words.data());
+  head->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND;
+  head->cdit = 0;
+  head->cx = 200;
+  head->cy = 80;
+  return words;  // then no menu, the default class and an empty title
+}
+
+}  // namespace
+
+void FatalErrorBox(std::string_view title, std::string_view text) {
+  std::vector<HWND> disabled;
+  EnumThreadWindows(GetCurrentThreadId(), DisableShown, reinterpret_cast<LPARAM>(&disabled));
+  for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
+  HWND owner = GetForegroundWindow();
+  DWORD process = 0;
+  if (owner != nullptr) GetWindowThreadProcessId(owner, &process);
+  if (process != GetCurrentProcessId()) owner = nullptr;
+  MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(),
+              MB_OK | MB_ICONERROR);
+  for (HWND hwnd : disabled) EnableWindow(hwnd, TRUE);
+}
+
+std::string NameBox(HWND owner, std::string_view title, std::string_view prompt,
+                    std::string_view preset) {
+  NameRequest request{title, prompt, preset, {}};
+  std::vector<WORD> form = EmptyTemplate();
+  const INT_PTR result = DialogBoxIndirectParamA(
+      GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(form.data()), owner,
+      NameBoxProcedure, reinterpret_cast<LPARAM>(&request));
+  return result == IDOK ? request.answer : std::string();
+}
+
+int32_t ColourBox(HWND owner, int32_t initial, std::array<COLORREF, 16>& custom) {
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof choose;
+  choose.hwndOwner = owner;
+  choose.rgbResult = static_cast<COLORREF>(initial) & 0xFFFFFF;
+  choose.lpCustColors = custom.data();
+  choose.Flags = CC_RGBINIT | CC_ANYCOLOR;
+  if (!ChooseColorA(&choose)) return -1;
+  return static_cast<int32_t>(choose.rgbResult & 0xFFFFFF);
+}
+
+}  // namespace chat::win32

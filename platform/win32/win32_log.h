@@ -1,0 +1,23 @@
+// The chat log on the rich edit control: runs of one colour appended at the end, the scroll
+// to the last line, the background and the font made for the screen's resolution.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace chat::win32 {
+
+// Right after creation: no text limit worth the name, no word wrap, read-only.
+void PrepareLog(HWND log);
+bool LogEmpty(HWND log);
+// Inserts Windows-1252 text at the end in one colour; a selection the user made is kept.
+void AppendColoured(HWND log, std::string_view text, COLORREF colour);
+void ScrollToEnd(HWND log);
+void SetBackground(HWND log, COLORREF colour);
+// The font of `points` at the screen's vertical dots per inch; null when it cannot be made.
+HFONT MakeFont(std::string_view family, int points);
+void SetFont(HWND log, HFONT font);
+
+}  // namespace chat::win32

@@ -1,0 +1,356 @@
+// The Win32 window: its class and procedure, the Return accelerator, the message step that
+// never waits, and the control operations by number.
+#include "platform/win32/win32_window.h"
+
+#include <utility>
+
+#include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_log.h"
+
+namespace chat {
+namespace {
+
+constexpr char kClassName[] = "ChatWindow";
+constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gives at most
+// Messages one step handles at most before it gives the loop back, so that a flood of mouse
+// moves cannot hold a pass.
+constexpr int kMessagesPerStep = 64;
+
+WindowEvent Event(WindowEvent::Kind kind, int id = 0) {
+  WindowEvent event;
+  event.kind = kind;
+  event.id = id;
+  return event;
+}
+
+bool ClassRegistered(WNDPROC procedure) {
+  static const bool registered = [procedure] {
+    WNDCLASSEXA type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = procedure;
+    type.hInstance = GetModuleHandleA(nullptr);
+    type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    type.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    type.lpszClassName = kClassName;
+    return RegisterClassExA(&type) != 0;
+  }();
+  return registered;
+}
+
+bool IsButtonKind(ControlKind kind) {
+  return kind == ControlKind::kPushButton || kind == ControlKind::kCheckBox ||
+         kind == ControlKind::kOptionButton;
+}
+
+}  // namespace
+
+Win32Window::Win32Window() = default;
+
+Win32Window::~Win32Window() {
+  Close();
+  if (logFont_ != nullptr) DeleteObject(logFont_);
+}
+
+bool Win32Window::Open(const WindowSpec& spec) {
+  if (hwnd_ != nullptr || !ClassRegistered(&Win32Window::Procedure)) return false;
+  constexpr DWORD style = WS_OVERLAPPEDWINDOW;
+  RECT outer{0, 0, spec.innerWidth, spec.innerHeight};
+  AdjustWindowRectEx(&outer, style, FALSE, 0);
+  const std::string title(spec.title);
+  // The first size report arrives inside CreateWindowEx, before the controls: it is queued
+  // like every later one.
+  hwnd_ = CreateWindowExA(0, kClassName, title.c_str(), style, spec.x, spec.y,
+                          outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                          GetModuleHandleA(nullptr), this);
+  if (hwnd_ == nullptr) return false;
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  return true;
+}
+
+void Win32Window::Close() {
+  if (hwnd_ == nullptr) return;
+  HWND closing = std::exchange(hwnd_, nullptr);
+  SetWindowLongPtrA(closing, GWLP_USERDATA, 0);
+  DestroyWindow(closing);
+  if (accelerator_ != nullptr) DestroyAcceleratorTable(accelerator_);
+  accelerator_ = nullptr;
+  controls_.clear();
+  events_.clear();
+  optionRuns_ = 0;
+  lastWasOption_ = false;
+}
+
+WindowEvent Win32Window::NextEvent() {
+  MSG message;
+  for (int handled = 0; events_.empty() && handled < kMessagesPerStep &&
+                        PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+       ++handled) {
+    if (hwnd_ != nullptr) {
+      // Return belongs to the window, whichever control has the focus.
+      if (accelerator_ != nullptr && TranslateAcceleratorA(hwnd_, accelerator_, &message)) {
+        continue;
+      }
+      // Tab, Shift+Tab and the option buttons' arrow keys.
+      if (IsDialogMessageA(hwnd_, &message)) continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  if (events_.empty()) return {};
+  WindowEvent event = events_.front();
+  events_.pop_front();
+  return event;
+}
+
+void Win32Window::AddReturnShortcut(int id) {
+  if (hwnd_ == nullptr) return;
+  shortcutId_ = id;
+  if (accelerator_ != nullptr) return;
+  ACCEL keys[] = {{FVIRTKEY, VK_RETURN, static_cast<WORD>(id)}};
+  accelerator_ = CreateAcceleratorTableA(keys, 1);
+}
+
+LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  const LRESULT handled = self->Handle(message, wParam, lParam);
+  return handled >= 0 ? handled : DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// 0 or more: the message's result; -1: the default handling.
+LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: {
+      // A minimised window has no inner area to lay out.
+      if (wParam == SIZE_MINIMIZED) return 0;
+      WindowEvent resize = Event(WindowEvent::Kind::kResize);
+      resize.width = LOWORD(lParam);
+      resize.height = HIWORD(lParam);
+      Queue(resize);
+      return 0;
+    }
+    case WM_CLOSE:
+      // The program decides whether to close; the window stays until it calls Close.
+      Queue(Event(WindowEvent::Kind::kClose));
+      return 0;
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == 1 && lParam == 0) {
+    Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_));
+    return;
+  }
+  // Only clicks of our buttons: IsDialogMessage also sends IDOK and IDCANCEL, which are the
+  // numbers of controls 1 and 2.
+  if (HIWORD(wParam) != BN_CLICKED) return;
+  const Control* c = Find(id);
+  if (c != nullptr && IsButtonKind(c->kind) && reinterpret_cast<HWND>(lParam) == c->hwnd) {
+    Queue(Event(WindowEvent::Kind::kControl, id));
+  }
+}
+
+const Win32Window::Control* Win32Window::Find(int id) const {
+  for (const Control& c : controls_) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+Win32Window::Control* Win32Window::Find(int id) {
+  return const_cast<Control*>(std::as_const(*this).Find(id));
+}
+
+HWND Win32Window::control(int id) const {
+  const Control* c = Find(id);
+  return c != nullptr ? c->hwnd : nullptr;
+}
+
+HWND Win32Window::LogOf(int id) const {
+  const Control* c = Find(id);
+  return c != nullptr && c->kind == ControlKind::kLog ? c->hwnd : nullptr;
+}
+
+void Win32Window::CreateControl(const ControlSpec& spec) {
+  if (hwnd_ == nullptr || Find(spec.id) != nullptr) return;
+  const bool option = spec.kind == ControlKind::kOptionButton;
+  // Every control starts a group but an option button after another: the run of option
+  // buttons is one group, which the auto radio buttons and the arrow keys go by.
+  const bool startsGroup = !(option && lastWasOption_);
+  HWND hwnd = win32::CreateKind(hwnd_, spec, startsGroup);
+  if (option && startsGroup) ++optionRuns_;
+  lastWasOption_ = option;
+  if (hwnd == nullptr) return;
+  if (spec.kind == ControlKind::kLog) {
+    win32::PrepareLog(hwnd);
+    if (!spec.text.empty()) win32::AppendColoured(hwnd, spec.text, 0);
+  }
+  if (spec.kind == ControlKind::kAddressField) win32::SetAddressText(hwnd, spec.text);
+  controls_.push_back({spec.id, spec.kind, hwnd, option ? optionRuns_ : -1});
+}
+
+void Win32Window::SetText(int id, std::string_view text) {
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  if (c->kind == ControlKind::kAddressField) {
+    win32::SetAddressText(c->hwnd, text);
+    return;
+  }
+  if (c->kind == ControlKind::kDropDownList || c->kind == ControlKind::kListBox) return;
+  SetWindowTextA(c->hwnd, std::string(text).c_str());
+}
+
+std::string Win32Window::Text(int id) {
+  Control* c = Find(id);
+  if (c == nullptr) return "";
+  switch (c->kind) {
+    case ControlKind::kAddressField:
+      return win32::AddressText(c->hwnd);
+    case ControlKind::kDropDownList: {
+      const LRESULT chosen = SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0);
+      if (chosen == CB_ERR) return "";
+      const LRESULT length = SendMessageA(c->hwnd, CB_GETLBTEXTLEN, chosen, 0);
+      if (length <= 0) return "";
+      std::string text(static_cast<std::size_t>(length) + 1, '\0');
+      SendMessageA(c->hwnd, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), kReadLimit));
+      return text;
+    }
+    case ControlKind::kListBox:
+      return "";
+    default:
+      return win32::WindowText(c->hwnd, kReadLimit);
+  }
+}
+
+void Win32Window::SetEnabled(int id, bool enabled) {
+  if (Control* c = Find(id)) EnableWindow(c->hwnd, enabled ? TRUE : FALSE);
+}
+
+bool Win32Window::IsEnabled(int id) {
+  Control* c = Find(id);
+  return c != nullptr && IsWindowEnabled(c->hwnd) != FALSE;
+}
+
+void Win32Window::SetChecked(int id, bool checked) {
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  if (c->kind != ControlKind::kCheckBox && c->kind != ControlKind::kOptionButton) return;
+  SendMessageA(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (c->kind != ControlKind::kOptionButton || !checked) return;
+  // Checking one button by program does not clear the others of its run by itself.
+  const int run = c->optionRun;
+  for (const Control& other : controls_) {
+    if (other.optionRun == run && other.id != id) {
+      SendMessageA(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+}
+
+bool Win32Window::IsChecked(int id) {
+  Control* c = Find(id);
+  if (c == nullptr) return false;
+  if (c->kind != ControlKind::kCheckBox && c->kind != ControlKind::kOptionButton) return false;
+  return SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32Window::ClearEntries(int id) {
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  if (c->kind == ControlKind::kListBox) SendMessageA(c->hwnd, LB_RESETCONTENT, 0, 0);
+  if (c->kind == ControlKind::kDropDownList) SendMessageA(c->hwnd, CB_RESETCONTENT, 0, 0);
+}
+
+void Win32Window::AddEntry(int id, std::string_view text) {
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  const std::string entry(text);
+  const auto value = reinterpret_cast<LPARAM>(entry.c_str());
+  if (c->kind == ControlKind::kListBox) SendMessageA(c->hwnd, LB_ADDSTRING, 0, value);
+  if (c->kind == ControlKind::kDropDownList) SendMessageA(c->hwnd, CB_ADDSTRING, 0, value);
+}
+
+void Win32Window::SelectEntry(int id, int index) {
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  // An index past the entries selects none: -1 clears in both controls.
+  if (c->kind == ControlKind::kListBox) {
+    const LRESULT count = SendMessageA(c->hwnd, LB_GETCOUNT, 0, 0);
+    SendMessageA(c->hwnd, LB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
+  }
+  if (c->kind == ControlKind::kDropDownList) {
+    const LRESULT count = SendMessageA(c->hwnd, CB_GETCOUNT, 0, 0);
+    SendMessageA(c->hwnd, CB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
+  }
+}
+
+int Win32Window::SelectedEntry(int id) {
+  Control* c = Find(id);
+  if (c == nullptr) return -1;
+  LRESULT chosen = -1;
+  if (c->kind == ControlKind::kListBox) chosen = SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0);
+  if (c->kind == ControlKind::kDropDownList) chosen = SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0);
+  return chosen < 0 ? -1 : static_cast<int>(chosen);
+}
+
+void Win32Window::SetFocus(int id) {
+  if (Control* c = Find(id)) ::SetFocus(c->hwnd);
+}
+
+void Win32Window::MoveControl(int id, int x, int y, int width, int height) {
+  if (Control* c = Find(id)) MoveWindow(c->hwnd, x, y, width, height, TRUE);
+}
+
+bool Win32Window::LogIsEmpty(int id) {
+  HWND log = LogOf(id);
+  return log == nullptr || win32::LogEmpty(log);
+}
+
+void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
+  if (HWND log = LogOf(id)) win32::AppendColoured(log, text, static_cast<COLORREF>(colour));
+}
+
+void Win32Window::ScrollLogToEnd(int id) {
+  if (HWND log = LogOf(id)) win32::ScrollToEnd(log);
+}
+
+void Win32Window::SetLogBackground(int id, int32_t colour) {
+  if (HWND log = LogOf(id)) win32::SetBackground(log, static_cast<COLORREF>(colour));
+}
+
+bool Win32Window::SetLogFont(int id, const LogFont& font) {
+  HFONT made = win32::MakeFont(font.family, font.points);
+  if (made == nullptr) return false;
+  if (HWND log = LogOf(id)) win32::SetFont(log, made);
+  if (logFont_ != nullptr) DeleteObject(logFont_);
+  logFont_ = made;
+  return true;
+}
+
+void Win32Window::ShowFatalError(std::string_view title, std::string_view text) {
+  win32::FatalErrorBox(title, text);
+}
+
+std::string Win32Window::AskName(std::string_view title, std::string_view prompt,
+                                 std::string_view preset) {
+  return win32::NameBox(hwnd_, title, prompt, preset);
+}
+
+int32_t Win32Window::ChooseColour(int32_t initial) {
+  return win32::ColourBox(hwnd_, initial, customColours_);
+}
+
+}  // namespace chat

@@ -1,0 +1,92 @@
+// The real window on Windows: one top-level window of Win32 controls named by their numbers,
+// a queue that the window procedure fills and NextEvent empties, and the modal dialogs.
+// Texts go through the A functions: Windows-1252 bytes on both sides.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace chat {
+
+class Win32Window final : public Window {
+ public:
+  Win32Window();
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // False when the window is already open or cannot be made.
+  bool Open(const WindowSpec& spec) override;
+  void Close() override;
+  WindowEvent NextEvent() override;
+  // A later call only changes the identifier the shortcut reports.
+  void AddReturnShortcut(int id) override;
+
+  // Does nothing while the window is not open or when the number is taken.
+  void CreateControl(const ControlSpec& spec) override;
+  void SetText(int id, std::string_view text) override;
+  std::string Text(int id) override;
+  void SetEnabled(int id, bool enabled) override;
+  bool IsEnabled(int id) override;
+  void SetChecked(int id, bool checked) override;
+  bool IsChecked(int id) override;
+  void ClearEntries(int id) override;
+  void AddEntry(int id, std::string_view text) override;
+  void SelectEntry(int id, int index) override;
+  int SelectedEntry(int id) override;
+  void SetFocus(int id) override;
+  void MoveControl(int id, int x, int y, int width, int height) override;
+
+  bool LogIsEmpty(int id) override;
+  void AppendLogText(int id, std::string_view text, int32_t colour) override;
+  void ScrollLogToEnd(int id) override;
+  void SetLogBackground(int id, int32_t colour) override;
+  // Makes the font whether or not the control exists; false when the system cannot.
+  bool SetLogFont(int id, const LogFont& font) override;
+
+  // Without an open window the box has no owner.
+  void ShowFatalError(std::string_view title, std::string_view text) override;
+  std::string AskName(std::string_view title, std::string_view prompt,
+                      std::string_view preset) override;
+  int32_t ChooseColour(int32_t initial) override;
+
+  // The top-level window, or null while it is not open.
+  HWND handle() const { return hwnd_; }
+  // The window of a control, or null.
+  HWND control(int id) const;
+
+ private:
+  struct Control {
+    int id = 0;
+    ControlKind kind = ControlKind::kStaticText;
+    HWND hwnd = nullptr;
+    int optionRun = -1;  // option buttons: the number of the run they belong to
+  };
+
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(WPARAM wParam, LPARAM lParam);
+  void Queue(const WindowEvent& event) { events_.push_back(event); }
+  Control* Find(int id);
+  const Control* Find(int id) const;
+  HWND LogOf(int id) const;
+
+  HWND hwnd_ = nullptr;
+  HACCEL accelerator_ = nullptr;
+  int shortcutId_ = 0;
+  HFONT logFont_ = nullptr;
+  std::vector<Control> controls_;  // in creation order
+  std::deque<WindowEvent> events_;
+  int optionRuns_ = 0;
+  bool lastWasOption_ = false;
+  std::array<COLORREF, 16> customColours_{};  // the colour chooser's slots, black at first
+};
+
+}  // namespace chat
