@@ -1,10 +1,10 @@
 // Winsock 2 behind the network seam: the same contract as the POSIX side. Every socket is
 // non-blocking: a Windows socket that waits through WSAEventSelect is made so by the system
 // anyway, and every read of ours follows a readiness check.
-#include <winsock2.h>
-#include <ws2tcpip.h>
 #include <iphlpapi.h>
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <array>
@@ -153,6 +153,8 @@ int NetAccept(int listener) {
   // The accepted socket takes the listener's non-blocking mode.
   const SOCKET s = accept(AsSocket(listener), nullptr, nullptr);
   if (s == INVALID_SOCKET) return 0;
+  // A program the host starts must not hold the participants' connections open.
+  SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   SetNoDelay(s);
   return AsId(s);
 }

@@ -55,8 +55,8 @@ const KindClass kKinds[] = {
          ES_READONLY,
      kEdge, true},
     // kListBox
-    {"LISTBOX", LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL,
-     kEdge, true},
+    {"LISTBOX", LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL, kEdge,
+     true},
     // kDropDownList
     {"COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_BORDER, kEdge, true},
     // kCheckBox
@@ -81,13 +81,11 @@ HWND CreateKind(HWND parent, const ControlSpec& spec, bool startsGroup) {
   if (startsGroup) style |= WS_GROUP;
   const bool captioned = spec.kind != ControlKind::kLog && spec.kind != ControlKind::kAddressField;
   const std::string text = captioned ? std::string(spec.text) : std::string();
-  HWND hwnd = CreateWindowExA(kind.exStyle, className, text.c_str(), style, spec.x, spec.y,
-                              spec.width, spec.height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd = CreateWindowExA(
+      kind.exStyle, className, text.c_str(), style, spec.x, spec.y, spec.width, spec.height, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleA(nullptr), nullptr);
   if (hwnd == nullptr) return nullptr;
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-               FALSE);
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return hwnd;
 }
 

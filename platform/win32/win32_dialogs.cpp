@@ -30,14 +30,13 @@ struct NameRequest {
   std::string answer;
 };
 
-HWND Child(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
-           int w, int h, int id) {
+HWND Child(HWND parent, const char* className, const char* text, DWORD style, int x, int y, int w,
+           int h, int id) {
   HWND hwnd = CreateWindowExA(className[0] == 'E' ? WS_EX_CLIENTEDGE : 0, className, text,
                               WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-               FALSE);
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return hwnd;
 }
 
@@ -103,8 +102,7 @@ void FatalErrorBox(std::string_view title, std::string_view text) {
   DWORD process = 0;
   if (owner != nullptr) GetWindowThreadProcessId(owner, &process);
   if (process != GetCurrentProcessId()) owner = nullptr;
-  MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(),
-              MB_OK | MB_ICONERROR);
+  MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(), MB_OK | MB_ICONERROR);
   for (HWND hwnd : disabled) EnableWindow(hwnd, TRUE);
 }
 

@@ -16,6 +16,10 @@ constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gi
 // Messages one step handles at most before it gives the loop back, so that a flood of mouse
 // moves cannot hold a pass.
 constexpr int kMessagesPerStep = 64;
+// The accelerator's own command, out of the controls' range. The programs' shortcut number
+// 0 cannot be the command: TranslateAccelerator looks the command up in the system menu
+// first, and there every separator has the number 0.
+constexpr WORD kReturnCommand = 0x7E00;
 
 WindowEvent Event(WindowEvent::Kind kind, int id = 0) {
   WindowEvent event;
@@ -61,9 +65,9 @@ bool Win32Window::Open(const WindowSpec& spec) {
   const std::string title(spec.title);
   // The first size report arrives inside CreateWindowEx, before the controls: it is queued
   // like every later one.
-  hwnd_ = CreateWindowExA(0, kClassName, title.c_str(), style, spec.x, spec.y,
-                          outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                          GetModuleHandleA(nullptr), this);
+  hwnd_ =
+      CreateWindowExA(0, kClassName, title.c_str(), style, spec.x, spec.y, outer.right - outer.left,
+                      outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (hwnd_ == nullptr) return false;
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
@@ -109,7 +113,7 @@ void Win32Window::AddReturnShortcut(int id) {
   if (hwnd_ == nullptr) return;
   shortcutId_ = id;
   if (accelerator_ != nullptr) return;
-  ACCEL keys[] = {{FVIRTKEY, VK_RETURN, static_cast<WORD>(id)}};
+  ACCEL keys[] = {{FVIRTKEY, VK_RETURN, kReturnCommand}};
   accelerator_ = CreateAcceleratorTableA(keys, 1);
 }
 
@@ -150,7 +154,7 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  if (HIWORD(wParam) == 1 && lParam == 0) {
+  if (HIWORD(wParam) == 1 && lParam == 0 && id == kReturnCommand) {
     Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_));
     return;
   }

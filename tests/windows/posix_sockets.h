@@ -3,17 +3,16 @@
 // readiness check first. Found through the stub headers beside it in place of the POSIX ones.
 #pragma once
 
+#include <io.h>
+#include <sys/types.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <sys/types.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <io.h>
 
 #define SOCK_CLOEXEC 0
 #define SOCK_NONBLOCK 0
@@ -95,8 +94,8 @@ ssize_t recv(int fd, T* buffer, std::size_t size, int flags) {
     errno = EAGAIN;
     return -1;
   }
-  return WithErrno<ssize_t>(::recv(s, reinterpret_cast<char*>(buffer), static_cast<int>(size),
-                                   flags & ~MSG_DONTWAIT));
+  return WithErrno<ssize_t>(
+      ::recv(s, reinterpret_cast<char*>(buffer), static_cast<int>(size), flags & ~MSG_DONTWAIT));
 }
 
 template <typename T>

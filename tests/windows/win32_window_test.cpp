@@ -1,0 +1,375 @@
+// The Win32 window with the real control tables, in this process: classes, styles, places,
+// states, the events the window procedure yields, the log's colour runs and the dialogs,
+// answered from a second thread the way a user would.
+#include "platform/win32/win32_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <richedit.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "client/client_window.h"
+#include "core/chat_log.h"
+#include "host/host_window.h"
+#include "platform/headless/fake_clock.h"
+#include "support/wait_until.h"
+
+namespace chat {
+namespace {
+
+using K = ControlKind;
+
+std::string ClassOf(HWND hwnd) {
+  char name[64] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+LONG StyleOf(HWND hwnd) { return GetWindowLongA(hwnd, GWL_STYLE); }
+
+RECT InnerRect(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// What each kind must be on Win32: its class and the style bits that make it that kind.
+struct KindExpectation {
+  K kind;
+  const char* className;
+  LONG styleBits;
+  LONG typeMask;  // the style's low bits that name the button type; 0: not a button
+};
+constexpr KindExpectation kKinds[] = {
+    {K::kGroupBox, "Button", BS_GROUPBOX, BS_TYPEMASK},
+    {K::kPushButton, "Button", BS_PUSHBUTTON, BS_TYPEMASK},
+    {K::kDigitsEdit, "Edit", ES_NUMBER | ES_AUTOHSCROLL, 0},
+    {K::kEdit, "Edit", ES_AUTOHSCROLL, 0},
+    {K::kStaticText, "Static", SS_LEFT, 0},
+    // The rich edit keeps its scroll bars to itself: they are not in its style.
+    {K::kLog, "RICHEDIT50W", ES_MULTILINE | ES_READONLY | ES_NOHIDESEL, 0},
+    {K::kListBox, "ListBox", LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 0},
+    {K::kDropDownList, "ComboBox", CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0},
+    {K::kCheckBox, "Button", BS_AUTOCHECKBOX, BS_TYPEMASK},
+    {K::kOptionButton, "Button", BS_AUTORADIOBUTTON, BS_TYPEMASK},
+    {K::kAddressField, "SysIPAddress32", 0, 0},
+};
+
+const KindExpectation& Expected(K kind) {
+  for (const KindExpectation& k : kKinds) {
+    if (k.kind == kind) return k;
+  }
+  return kKinds[0];
+}
+
+void ExpectTableMade(Win32Window& window, std::span<const ControlRow> rows) {
+  for (const ControlRow& row : rows) {
+    const ControlSpec& spec = row.spec;
+    HWND c = window.control(spec.id);
+    ASSERT_NE(c, nullptr) << spec.id;
+    EXPECT_EQ(GetDlgCtrlID(c), spec.id) << "the control's Windows identifier";
+    const KindExpectation& kind = Expected(spec.kind);
+    EXPECT_STRCASEEQ(ClassOf(c).c_str(), kind.className) << spec.id;
+    const LONG style = StyleOf(c);
+    if (kind.typeMask != 0) {
+      EXPECT_EQ(style & kind.typeMask, kind.styleBits) << spec.id;
+    } else {
+      EXPECT_EQ(style & kind.styleBits, kind.styleBits) << spec.id;
+    }
+    const bool tabStop = spec.kind != K::kGroupBox && spec.kind != K::kStaticText;
+    EXPECT_EQ((style & WS_TABSTOP) != 0, tabStop) << spec.id;
+    EXPECT_EQ(IsWindowEnabled(c) != FALSE, !row.disabledAtStart) << spec.id;
+    const RECT r = InnerRect(c);
+    EXPECT_EQ(r.left, spec.x) << spec.id;
+    EXPECT_EQ(r.top, spec.y) << spec.id;
+    EXPECT_EQ(r.right - r.left, spec.width) << spec.id;
+    // A drop-down list's height is its closed face; the table's counts the list too.
+    if (spec.kind != K::kDropDownList) {
+      EXPECT_EQ(r.bottom - r.top, spec.height) << spec.id;
+    }
+  }
+}
+
+// Answers a modal dialog from another thread, as a user at the keyboard would.
+class DialogAnswer {
+ public:
+  explicit DialogAnswer(std::function<void()> act) : thread_([act] { act(); }) {}
+  ~DialogAnswer() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The dialog with this title, once it shows; null after five seconds.
+HWND WaitForDialog(const char* title) {
+  HWND found = nullptr;
+  testing::WaitUntil(
+      [&] {
+        found = FindWindowA(nullptr, title);
+        return found != nullptr && IsWindowVisible(found);
+      },
+      std::chrono::seconds(5));
+  return found;
+}
+
+void PressKey(HWND target, WPARAM key) {
+  PostMessageA(target, WM_KEYDOWN, key, 1);
+  PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  // The next event the window yields within a second of message steps.
+  WindowEvent Next() {
+    WindowEvent event;
+    testing::WaitUntil(
+        [&] {
+          event = window.NextEvent();
+          return event.kind != WindowEvent::Kind::kNone;
+        },
+        std::chrono::seconds(1));
+    return event;
+  }
+  void Drain() {
+    for (int i = 0; i < 100; ++i) window.NextEvent();
+  }
+
+  Win32Window window;
+  FakeClock clock;
+};
+
+TEST_F(Win32WindowTest, HostWindowIsMadeAsItsTableSays) {
+  OpenHostWindow(window);
+  ASSERT_NE(window.handle(), nullptr);
+  char title[32] = {};
+  GetWindowTextA(window.handle(), title, sizeof title);
+  EXPECT_STREQ(title, "Chat-Server");
+  RECT inner{}, outer{};
+  GetClientRect(window.handle(), &inner);
+  GetWindowRect(window.handle(), &outer);
+  EXPECT_EQ(inner.right, 640);
+  EXPECT_EQ(inner.bottom, 700);
+  EXPECT_EQ(outer.left, 0);
+  EXPECT_EQ(outer.top, 0);
+  EXPECT_EQ(StyleOf(window.handle()) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+  ExpectTableMade(window, HostControlTable());
+  EXPECT_TRUE(window.IsChecked(kToAllOption));
+  // The option run is one group: it starts at 12 and 13 does not start another.
+  EXPECT_NE(StyleOf(window.control(kToAllOption)) & WS_GROUP, 0);
+  EXPECT_EQ(StyleOf(window.control(kToOneOption)) & WS_GROUP, 0);
+  EXPECT_NE(StyleOf(window.control(kRecipientCombo)) & WS_GROUP, 0);
+
+  const WindowEvent first = Next();
+  EXPECT_EQ(first.kind, WindowEvent::Kind::kResize);
+  EXPECT_EQ(first.width, 640);
+  EXPECT_EQ(first.height, 700);
+  LayOutHostWindow(window, first.width, first.height);
+  const RECT log = InnerRect(window.control(kChatLogId));
+  EXPECT_EQ(log.right - log.left, 430);
+  EXPECT_EQ(log.bottom - log.top, 650);
+  EXPECT_EQ(InnerRect(window.control(kInputField)).top, 670);
+}
+
+TEST_F(Win32WindowTest, ClientWindowIsMadeAsItsTableSays) {
+  client::OpenClientWindow(window);
+  ASSERT_NE(window.handle(), nullptr);
+  RECT inner{}, outer{};
+  GetClientRect(window.handle(), &inner);
+  GetWindowRect(window.handle(), &outer);
+  EXPECT_EQ(inner.right, 640);
+  EXPECT_EQ(inner.bottom, 350);
+  EXPECT_EQ(outer.left, 641);
+  ExpectTableMade(window, client::ClientControlTable());
+  EXPECT_EQ(window.Text(client::kAddressField), "127.0.0.1");
+}
+
+TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
+  OpenHostWindow(window);
+  Drain();
+  SendMessageA(window.control(kServerButton), BM_CLICK, 0, 0);
+  WindowEvent event = Next();
+  EXPECT_EQ(event.kind, WindowEvent::Kind::kControl);
+  EXPECT_EQ(event.id, kServerButton);
+
+  // Return from any control, the disabled input row's window included, is the shortcut; it
+  // never reaches the focused control.
+  for (int from : {kPortField, kClientListBox, kChatLogId}) {
+    window.SetEnabled(kClientListBox, true);
+    window.SetFocus(from);
+    PressKey(window.control(from), VK_RETURN);
+    event = Next();
+    EXPECT_EQ(event.kind, WindowEvent::Kind::kShortcut) << from;
+    EXPECT_EQ(event.id, kReturnShortcut) << from;
+  }
+  // Escape in the port field is the dialog manager's IDCANCEL, which is also the port
+  // field's number: it must not pass for a control event.
+  window.SetFocus(kPortField);
+  PressKey(window.control(kPortField), VK_ESCAPE);
+  EXPECT_EQ(Next().kind, WindowEvent::Kind::kNone);
+
+  PostMessageA(window.handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(Next().kind, WindowEvent::Kind::kClose);
+  EXPECT_TRUE(IsWindow(window.handle())) << "the program decides when the window goes";
+  HWND closing = window.handle();
+  window.Close();
+  EXPECT_FALSE(IsWindow(closing));
+}
+
+TEST_F(Win32WindowTest, ControlsKeepTheirStateAsTheSeamSays) {
+  client::OpenClientWindow(window);
+  Drain();
+  // Digits only: a letter typed into the port field is refused.
+  HWND port = window.control(client::kPortField);
+  SendMessageA(port, WM_CHAR, 'a', 0);
+  SendMessageA(port, WM_CHAR, '7', 0);
+  EXPECT_EQ(window.Text(client::kPortField).find('a'), std::string::npos);
+  EXPECT_NE(window.Text(client::kPortField).find('7'), std::string::npos);
+
+  // Option buttons of one run: choosing one by program or by a click clears the other.
+  window.SetEnabled(client::kToOneOption, true);
+  window.SetChecked(client::kToOneOption, true);
+  EXPECT_FALSE(window.IsChecked(client::kToAllOption));
+  window.SetEnabled(client::kToAllOption, true);
+  SendMessageA(window.control(client::kToAllOption), BM_CLICK, 0, 0);
+  EXPECT_TRUE(window.IsChecked(client::kToAllOption));
+  EXPECT_FALSE(window.IsChecked(client::kToOneOption));
+
+  // The recipient list: entries in insertion order, none chosen by adding, an index past the
+  // end chooses none.
+  window.AddEntry(client::kRecipientCombo, "Host");
+  EXPECT_EQ(window.SelectedEntry(client::kRecipientCombo), -1);
+  EXPECT_EQ(window.Text(client::kRecipientCombo), "");
+  window.SelectEntry(client::kRecipientCombo, 0);
+  EXPECT_EQ(window.Text(client::kRecipientCombo), "Host");
+  window.SelectEntry(client::kRecipientCombo, 1);
+  EXPECT_EQ(window.SelectedEntry(client::kRecipientCombo), -1);
+
+  // The address control: dotted text, blank fields read 0.
+  window.SetText(client::kAddressField, "192.168.0.7");
+  EXPECT_EQ(window.Text(client::kAddressField), "192.168.0.7");
+  SendMessageA(window.control(client::kAddressField), IPM_CLEARADDRESS, 0, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "0.0.0.0");
+
+  // Windows-1252 bytes in and out, and a read cut at 31,999 characters.
+  window.SetText(client::kInputField, "\xE4\x80\xDF");
+  EXPECT_EQ(window.Text(client::kInputField), "\xE4\x80\xDF");
+  SendMessageA(window.control(client::kInputField), EM_LIMITTEXT, 40000, 0);
+  window.SetText(client::kInputField, std::string(35000, 'x'));
+  EXPECT_EQ(window.Text(client::kInputField).size(), 31999u);
+}
+
+// Each line of the log in its own colour, read back from the rich edit control.
+TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
+  OpenHostWindow(window);
+  ASSERT_TRUE(window.SetLogFont(kChatLogId, {"Fixedsys", 12}));
+  window.SetLogBackground(kChatLogId, 0);
+  EXPECT_TRUE(window.LogIsEmpty(kChatLogId));
+  const struct {
+    const char* text;
+    int32_t colour;
+  } kLines[] = {
+      {"Program erfolgreich gestartet!", 16777215},
+      {"Eigene IP-Adresse: 10.0.0.255", 16728319},
+      {"Gr\xFC\xDF"
+       "e \x80 5",
+       200},
+      {"", 51200},
+      {"Anna: hallo", 6316287},
+  };
+  for (const auto& line : kLines)
+    AppendLogLine(window, clock.AsClock(), line.text, line.colour, false);
+  EXPECT_FALSE(window.LogIsEmpty(kChatLogId));
+
+  HWND log = window.control(kChatLogId);
+  int start = 0;
+  for (const auto& line : kLines) {
+    const int length = static_cast<int>(std::string_view(line.text).size());
+    if (length == 0) {
+      ++start;  // an empty line adds only its break
+      continue;
+    }
+    SendMessageA(log, EM_SETSEL, start, start + length);
+    CHARFORMAT2A format{};
+    format.cbSize = sizeof format;
+    SendMessageA(log, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    EXPECT_NE(format.dwMask & CFM_COLOR, 0u) << line.text << ": one colour over the line";
+    EXPECT_EQ(static_cast<int32_t>(format.crTextColor), line.colour) << line.text;
+    char got[256] = {};
+    GETTEXTEX read{sizeof got, GT_SELECTION, 1252, nullptr, nullptr};
+    SendMessageA(log, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&read), reinterpret_cast<LPARAM>(got));
+    EXPECT_STREQ(got, line.text);
+    start += length + 1;  // the rich edit keeps a line break as one CR
+  }
+  CHARFORMAT2A font{};
+  font.cbSize = sizeof font;
+  SendMessageA(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&font));
+  EXPECT_STREQ(font.szFaceName, "Fixedsys");
+  EXPECT_EQ(SendMessageA(log, EM_GETOPTIONS, 0, 0) & ECO_READONLY, ECO_READONLY);
+}
+
+TEST_F(Win32WindowTest, NameBoxGivesTheTextOnReturnAndNothingOnEscape) {
+  client::OpenClientWindow(window);
+  std::atomic<bool> ownerDisabled{false};
+  std::atomic<int> selectedFrom{-1}, selectedTo{-1};
+  std::string name;
+  {
+    DialogAnswer user([&] {
+      HWND box = WaitForDialog("Join...");
+      if (box == nullptr) return;
+      ownerDisabled = IsWindowEnabled(window.handle()) == FALSE;
+      HWND edit = FindWindowExA(box, nullptr, "Edit", nullptr);
+      DWORD from = 0, to = 0;
+      SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      selectedFrom = static_cast<int>(from);
+      selectedTo = static_cast<int>(to);
+      SetWindowTextA(edit, "J\xFCrgen");
+      PressKey(edit, VK_RETURN);
+    });
+    name = window.AskName("Join...", "Name:", "Gast");
+  }
+  EXPECT_EQ(name, "J\xFCrgen");
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(selectedFrom, 0);
+  EXPECT_EQ(selectedTo, 4) << "the preset is fully selected";
+  EXPECT_TRUE(IsWindowEnabled(window.handle()));
+  {
+    DialogAnswer user([&] {
+      HWND box = WaitForDialog("Join...");
+      if (box != nullptr) PressKey(FindWindowExA(box, nullptr, "Edit", nullptr), VK_ESCAPE);
+    });
+    name = window.AskName("Join...", "Name:", "Gast");
+  }
+  EXPECT_EQ(name, "");
+}
+
+TEST_F(Win32WindowTest, ColourChooserGivesTheColourOrMinusOne) {
+  client::OpenClientWindow(window);
+  for (const auto& [button, expected] : {std::pair{IDOK, 6316287}, std::pair{IDCANCEL, -1}}) {
+    int32_t got = 0;
+    {
+      DialogAnswer user([button = button] {
+        HWND box = nullptr;
+        testing::WaitUntil(
+            [&] {
+              box = GetLastActivePopup(GetForegroundWindow());
+              char name[16] = {};
+              GetClassNameA(box, name, sizeof name);
+              return std::string(name) == "#32770";
+            },
+            std::chrono::seconds(5));
+        if (box != nullptr) PostMessageA(box, WM_COMMAND, button, 0);
+      });
+      got = window.ChooseColour(6316287);
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+}  // namespace
+}  // namespace chat

@@ -1,0 +1,203 @@
+// Winsock behind the network seam and the Windows clock, on the points where Windows differs
+// from Linux; and the points where Wine differs from Windows, each pinned with the Windows
+// behaviour stated, so that a pass under Wine is not taken for a pass on Windows.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winsock2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/server_network.h"
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_log.h"
+#include "support/loopback.h"
+#include "support/wait_until.h"
+
+namespace chat {
+namespace {
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool Inherited(int id) {
+  DWORD flags = 0;
+  GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(id)), &flags);
+  return (flags & HANDLE_FLAG_INHERIT) != 0;
+}
+
+bool IsSocket(int id) {
+  int type = 0;
+  int length = sizeof type;
+  return getsockopt(static_cast<SOCKET>(id), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type),
+                    &length) == 0;
+}
+
+class WindowsNetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(net_.start()); }
+  void TearDown() override { net_.stop(); }
+  NetStack net_ = RealNetStack();
+};
+
+TEST_F(WindowsNetTest, ASecondListenerOnAPortInUseFailsEvenWithAddressReuse) {
+  const int first = NetOpenListener(0);
+  ASSERT_NE(first, 0);
+  const uint16_t port = testing::BoundPort(first);
+  EXPECT_EQ(NetOpenListener(port), 0) << "two servers on one port";
+  // Without the exclusive claim another program could bind the port with SO_REUSEADDR and
+  // take the connections meant for ours.
+  const SOCKET thief = socket(AF_INET, SOCK_STREAM, 0);
+  const BOOL on = TRUE;
+  setsockopt(thief, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_port = htons(port);
+  EXPECT_NE(bind(thief, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+  closesocket(thief);
+  NetClose(first);
+  const int again = NetOpenListener(port);
+  EXPECT_NE(again, 0) << "free again once closed";
+  NetClose(again);
+}
+
+TEST_F(WindowsNetTest, SocketsAreNotInheritedAndNeverWait) {
+  ServerNetwork server;
+  ASSERT_NE(OpenServer(server, 0), 0);
+  const uint16_t port = testing::BoundPort(server.listener);
+  const int client = NetConnect("127.0.0.1", port, 2000);
+  ASSERT_NE(client, 0);
+  ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server) == kNewConnection; }));
+  const int accepted = EventConnection(server);
+  for (int id : {server.listener, client, accepted}) EXPECT_FALSE(Inherited(id)) << id;
+  // Nothing queued: both ends return at once instead of waiting.
+  char block[16];
+  EXPECT_EQ(NetReceive(accepted, block, sizeof block), -1);
+  EXPECT_EQ(NetReceive(client, block, sizeof block), -1);
+  EXPECT_EQ(NetPeek(client, 1), 0);
+  NetClose(client);
+  CloseServer(server);
+}
+
+// Wine counts no handles (GetProcessHandleCount gives 0), so each socket is asked instead.
+TEST_F(WindowsNetTest, CloseServerClosesTheListenerAndEveryConnection) {
+  ServerNetwork server;
+  ASSERT_NE(OpenServer(server, 0), 0);
+  const uint16_t port = testing::BoundPort(server.listener);
+  std::vector<int> held = {server.listener};
+  int peers[3];
+  for (int& peer : peers) {
+    peer = testing::ConnectLoopback(port);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server) == kNewConnection; }));
+    held.push_back(EventConnection(server));
+  }
+  CloseServer(server);
+  for (int id : held) EXPECT_FALSE(IsSocket(id)) << id;
+  for (int peer : peers) {
+    EXPECT_TRUE(testing::SeesEof(peer));
+    closesocket(static_cast<SOCKET>(peer));
+  }
+}
+
+TEST_F(WindowsNetTest, OwnAddressComesFromAnAdapterNeverLoopback) {
+  const uint32_t own = net_.firstOwnAddress();
+  if (own == 0) GTEST_SKIP() << "no adapter with an IPv4 address is up";
+  EXPECT_NE(ntohl(own) >> 24, 127u);
+  char name[256] = {};
+  ASSERT_EQ(gethostname(name, sizeof name), 0);
+  EXPECT_EQ(net_.computerName(), name);
+}
+
+// Windows sleeps in whole ticks of its system timer, about 15.6 ms unless a program asks
+// for 1 ms; Wine sleeps what is asked, near 1.08 ms, with or without. The pacer's sleeps of a
+// few milliseconds depend on the finer timer, so the request itself is checked here.
+TEST(WindowsClockTest, TheClockAsksForTheOneMillisecondTimer) {
+  using Query = LONG(WINAPI*)(ULONG*, ULONG*, ULONG*);
+  auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryTimerResolution")));
+  ASSERT_NE(query, nullptr);
+  const Clock clock = RealClock();
+  ULONG coarsest = 0, finest = 0, current = 0;
+  ASSERT_EQ(query(&coarsest, &finest, &current), 0);
+  if (UnderWine()) {
+    // Wine reports one fixed resolution whatever was asked (Windows: 15.6 ms, then 1 ms).
+    RecordProperty("timer", "wine-fixed");
+  } else {
+    EXPECT_LE(current, 10000u) << "100-ns units: at most 1 ms after timeBeginPeriod(1)";
+  }
+  const uint32_t before = clock.tickCount();
+  clock.sleep(5);
+  EXPECT_GE(clock.tickCount() - before, 4u);
+}
+
+// Windows documents IDOK for a box with only OK closed by Escape; Wine gives IDCANCEL. The
+// fatal error box never reads the answer, so either way it returns and gives the windows back.
+TEST(WineDifferenceTest, FatalBoxReturnsWhateverEscapeAnswers) {
+  HWND other = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  int answer = 0;
+  std::thread user([] {
+    HWND box = nullptr;
+    testing::WaitUntil([&] { return (box = FindWindowA(nullptr, "Error")) != nullptr; },
+                       std::chrono::seconds(5));
+    if (box != nullptr) PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 1);
+  });
+  win32::FatalErrorBox("Error", "Ein fehler ist aufgetreten\rFont - Sysy - 0");
+  user.join();
+  EXPECT_TRUE(IsWindowEnabled(other)) << "enabled again after the box";
+  std::thread user2([] {
+    HWND box = nullptr;
+    testing::WaitUntil([&] { return (box = FindWindowA(nullptr, "Pin")) != nullptr; },
+                       std::chrono::seconds(5));
+    if (box != nullptr) PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 1);
+  });
+  answer = MessageBoxA(nullptr, "Escape", "Pin", MB_OK);
+  user2.join();
+  EXPECT_EQ(answer, UnderWine() ? IDCANCEL : IDOK);
+  DestroyWindow(other);
+}
+
+// Wine reports 96 dots per inch, so the log font is 16 pixels high there; on a Windows screen
+// of 120 or 144 it is 20 or 24. The height follows the screen, never a fixed number.
+TEST(WineDifferenceTest, LogFontHeightFollowsTheScreensDotsPerInch) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (UnderWine()) {
+    EXPECT_EQ(dpi, 96);
+  }
+  HFONT font = win32::MakeFont("Fixedsys", 12);
+  ASSERT_NE(font, nullptr);
+  LOGFONTA made{};
+  GetObjectA(font, sizeof made, &made);
+  EXPECT_EQ(made.lfHeight, -MulDiv(12, dpi, 72)) << "a character height, hence negative";
+  EXPECT_EQ(made.lfWeight, FW_NORMAL);
+  DeleteObject(font);
+}
+
+// Text-mode files end their lines with CRLF on Windows and under Wine alike, unlike Linux:
+// files the tests compare are opened in binary mode, and the readme of the zip is CRLF.
+TEST(WineDifferenceTest, TextModeFilesEndLinesWithCrLf) {
+  char folder[MAX_PATH] = {};
+  char path[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathA(sizeof folder, folder), 0u);
+  ASSERT_NE(GetTempFileNameA(folder, "crlf", 0, path), 0u);
+  std::ofstream(path) << "eins\nzwei\n";
+  std::stringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  DeleteFileA(path);
+  EXPECT_EQ(bytes.str(), "eins\r\nzwei\r\n");
+}
+
+}  // namespace
+}  // namespace chat
