@@ -1,9 +1,11 @@
 // Winsock 2 behind the network seam: the same contract as the POSIX side. Every socket is
 // non-blocking: a Windows socket that waits through WSAEventSelect is made so by the system
 // anyway, and every read of ours follows a readiness check.
+// Winsock first: windows.h would bring in the old sockets.
+#include <winsock2.h>
+
 #include <iphlpapi.h>
 #include <windows.h>
-#include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
