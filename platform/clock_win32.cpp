@@ -1,7 +1,8 @@
 // The machine's clock on Windows: the multimedia timer at 1 ms resolution, so that the pacer's
 // short sleeps are as long as asked (the default tick is about 15.6 ms), and the local time.
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 #include "platform/clock.h"
 
