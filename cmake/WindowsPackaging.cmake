@@ -8,10 +8,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory zip-stage/lanchat
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:chathost> $<TARGET_FILE:chatclient>
           zip-stage/lanchat/
-  # Notepad and every Windows reader want CRLF line ends.
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt
-          zip-stage/lanchat/
-  COMMAND sed -i -e "s/$/\\r/" zip-stage/lanchat/LIESMICH.txt
+  # In the programs' code page with CRLF line ends, as every Windows editor reads it.
+  COMMAND sh -c "iconv -f UTF-8 -t WINDOWS-1252 \"$1\" | sed -e 's/$/\\r/' > \"$2\""
+          sh ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt zip-stage/lanchat/LIESMICH.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${CHAT_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir zip-stage ${CHAT_ZIP_TOOL} -q -X -r ${CHAT_ZIP} lanchat
   DEPENDS chathost chatclient ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing the chat needs, where it is missing (Debian/Ubuntu).
+# Installs what building and testing the chat needs, where it is missing (Debian/Ubuntu): the
+# Linux build, and the cross compiler and Wine for the Windows programs.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev
   libxtst-dev libxdamage-dev libxfixes-dev
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation xclip zip
 )
 
 missing=()

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds, and runs every test suite through ctest; then the unit and program suites
-# again under address and undefined-behaviour sanitizers, the threaded ones under the thread
-# sanitizer, and each fuzz target for a moment.
+# Sets up, builds, and runs every test suite through ctest; then the Windows programs' tests
+# under Wine; then the unit and program suites again under address and undefined-behaviour
+# sanitizers, the threaded ones under the thread sanitizer, and each fuzz target for a moment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build-test
 ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The Windows programs, cross-built, and every Windows test under Wine: the suites, the real
+# programs, and the programs of both systems chatting together.
+bash scripts/build-windows.sh build-mingw
+bash tests/wine/run_wine_tests.sh build-mingw build-test
 
 # Any sanitizer report, leaks at exit included, fails the suite that made it. The Qt window
 # and the real binaries are left to the plain run.

@@ -39,6 +39,9 @@ bool LogEmpty(HWND log) {
 
 void AppendColoured(HWND log, std::string_view text, COLORREF colour) {
   if (text.empty()) return;
+  // The insertion point at the end would drag the view along to the end of a long line.
+  POINT view{};
+  SendMessageA(log, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
   CHARRANGE kept{};
   SendMessageA(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
   CHARRANGE end{-1, -1};
@@ -53,9 +56,18 @@ void AppendColoured(HWND log, std::string_view text, COLORREF colour) {
   SendMessageA(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
                reinterpret_cast<LPARAM>(crlf.c_str()));
   SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+  SendMessageA(log, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
 }
 
-void ScrollToEnd(HWND log) { SendMessageA(log, WM_VSCROLL, SB_BOTTOM, 0); }
+void ScrollToEnd(HWND log) {
+  POINT view{};
+  SendMessageA(log, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+  SendMessageA(log, WM_VSCROLL, SB_BOTTOM, 0);
+  POINT bottom{};
+  SendMessageA(log, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&bottom));
+  bottom.x = view.x;  // the horizontal position stays
+  SendMessageA(log, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&bottom));
+}
 
 void SetBackground(HWND log, COLORREF colour) {
   SendMessageA(log, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(colour));

@@ -315,7 +315,12 @@ void Win32Window::SetFocus(int id) {
 }
 
 void Win32Window::MoveControl(int id, int x, int y, int width, int height) {
-  if (Control* c = Find(id)) MoveWindow(c->hwnd, x, y, width, height, TRUE);
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  MoveWindow(c->hwnd, x, y, width, height, TRUE);
+  // Siblings that the move uncovered paint again; Wine leaves the rich edit's old frame on
+  // them otherwise.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool Win32Window::LogIsEmpty(int id) {

@@ -306,6 +306,12 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
     EXPECT_STREQ(got, line.text);
     start += length + 1;  // the rich edit keeps a line break as one CR
   }
+  // A line longer than the log is wide leaves the view at its left edge, at the last line.
+  AppendLogLine(window, clock.AsClock(), std::string(400, 'w'), 200, false);
+  POINT view{-1, -1};
+  SendMessageA(log, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+  EXPECT_EQ(view.x, 0);
+
   CHARFORMAT2A font{};
   font.cbSize = sizeof font;
   SendMessageA(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&font));
