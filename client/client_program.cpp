@@ -104,6 +104,16 @@ Program MakeClientProgram(ClientState& state) {
     state.connected = false;
   };
   program.banner = kClientBanner;
+  program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
+    if (state.connected) {
+      sockets.push_back({state.connection, true, HasBacklog(state.stream), false});
+    }
+  };
+  program.nextDueIn = [&state] {
+    if (!state.connected) return kNeverDue;
+    return HeldMessageDueIn(state.stream, Direction::kToClient,
+                            state.frame.platform.clock.tickCount());
+  };
   return program;
 }
 

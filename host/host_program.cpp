@@ -72,6 +72,11 @@ void HostNetworkStep(HostState& state) {
   }
 }
 
+uint32_t HostNextDueIn(HostState& state) {
+  if (!state.serverOpen) return kNeverDue;
+  return NextHeldMessageDue(state.server, state.frame.platform.clock.tickCount());
+}
+
 bool HostWindowStep(HostState& state) {
   return RouteWindowEvent<HostState>(kWindowRoutes, state, state.frame.window.NextEvent());
 }
@@ -86,6 +91,10 @@ Program MakeHostProgram(HostState& state) {
     state.serverOpen = false;
   };
   program.banner = kHostBanner;
+  program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
+    if (state.serverOpen) AppendWaitSockets(state.server, sockets);
+  };
+  program.nextDueIn = [&state] { return HostNextDueIn(state); };
   return program;
 }
 
