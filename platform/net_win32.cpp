@@ -1,12 +1,15 @@
-// Winsock 2 behind the network seam: the same contract as the POSIX side. Every socket is
-// non-blocking: a Windows socket that waits through WSAEventSelect is made so by the system
-// anyway, and every read of ours follows a readiness check.
-// Winsock first: windows.h would bring in the old sockets.
+// Winsock 2 behind the network seam: the same contract as the POSIX side, with one point of
+// difference: every socket is non-blocking, the client's too. Winsock has no per-call
+// "don't wait" flag, and a socket that the window's wait watches through WSAEventSelect is
+// made non-blocking by the system anyway; every read of ours follows a readiness check.
+// Winsock before windows.h, which would bring in the old sockets, and before the adapter
+// list, which builds on it.
+// clang-format off
 #include <winsock2.h>
-
+#include <ws2tcpip.h>
 #include <iphlpapi.h>
 #include <windows.h>
-#include <ws2tcpip.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
@@ -20,8 +23,9 @@ namespace {
 
 constexpr int kListenBacklog = 100;
 
-SOCKET AsSocket(int id) { return static_cast<SOCKET>(static_cast<unsigned int>(id)); }
-int AsId(SOCKET s) { return s == INVALID_SOCKET ? 0 : static_cast<int>(s); }
+// A SOCKET is held whole: the id is 64 bits wide.
+SOCKET AsSocket(SocketId id) { return static_cast<SOCKET>(id); }
+SocketId AsId(SOCKET s) { return s == INVALID_SOCKET ? 0 : static_cast<SocketId>(s); }
 
 SOCKET NewTcpSocket() {
   return WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
@@ -130,7 +134,7 @@ bool IsBrokenConnection(int error) {
 
 }  // namespace
 
-int NetOpenListener(uint16_t port) {
+SocketId NetOpenListener(uint16_t port) {
   const SOCKET s = NewTcpSocket();
   if (s == INVALID_SOCKET) return 0;
   // Windows lets a second socket bind a port in use unless the first claims it exclusively;
@@ -150,18 +154,19 @@ int NetOpenListener(uint16_t port) {
   return AsId(s);
 }
 
-int NetAccept(int listener) {
+SocketId NetAccept(SocketId listener) {
   if (listener <= 0) return 0;
-  // The accepted socket takes the listener's non-blocking mode.
   const SOCKET s = accept(AsSocket(listener), nullptr, nullptr);
   if (s == INVALID_SOCKET) return 0;
+  // Winsock hands the listener's mode on, but a listener made elsewhere may block.
+  SetNonBlocking(s);
   // A program the host starts must not hold the participants' connections open.
   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   SetNoDelay(s);
   return AsId(s);
 }
 
-int NetPeek(int fd, int n) {
+int NetPeek(SocketId fd, int n) {
   if (fd <= 0 || n <= 0) return 0;
   const SOCKET s = AsSocket(fd);
   if (!ReadableNow(s)) return 0;
@@ -173,45 +178,80 @@ int NetPeek(int fd, int n) {
   return IsBrokenConnection(WSAGetLastError()) ? -2 : 0;
 }
 
-int NetReceive(int fd, char* block, int size) {
+int NetReceive(SocketId fd, char* block, int size) {
   if (fd <= 0 || block == nullptr || size < 0) return -1;
   const int got = recv(AsSocket(fd), block, size, 0);
   return got == SOCKET_ERROR ? -1 : got;
 }
 
-int NetSend(int fd, std::string_view bytes) {
+int NetSend(SocketId fd, std::string_view bytes) {
   if (fd <= 0) return -1;
   const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
   const int sent = send(AsSocket(fd), bytes.data(), size, 0);
-  return sent == SOCKET_ERROR ? -1 : sent;
+  if (sent == SOCKET_ERROR) return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+  return sent;
 }
 
-void NetClose(int fd) {
+IoResult NetReceiveNow(SocketId fd, char* block, int size) {
+  if (fd <= 0 || block == nullptr || size <= 0) return {IoStatus::kBroken, 0};
+  const int got = recv(AsSocket(fd), block, size, 0);
+  if (got > 0) return {IoStatus::kDone, got};
+  if (got == 0) return {IoStatus::kClosed, 0};
+  return {WSAGetLastError() == WSAEWOULDBLOCK ? IoStatus::kWouldBlock : IoStatus::kBroken, 0};
+}
+
+IoResult NetSendNow(SocketId fd, std::string_view bytes) {
+  if (fd <= 0) return {IoStatus::kBroken, 0};
+  if (bytes.empty()) return {IoStatus::kWouldBlock, 0};
+  const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+  const int sent = send(AsSocket(fd), bytes.data(), size, 0);
+  if (sent > 0) return {IoStatus::kDone, sent};
+  if (sent == 0 || WSAGetLastError() == WSAEWOULDBLOCK) return {IoStatus::kWouldBlock, 0};
+  return {IoStatus::kBroken, 0};
+}
+
+void NetClose(SocketId fd) {
   if (fd > 0) closesocket(AsSocket(fd));
 }
 
-int NetPendingBytes(int fd) {
+int NetPendingBytes(SocketId fd) {
   u_long pending = 0;
   if (fd <= 0 || ioctlsocket(AsSocket(fd), FIONREAD, &pending) != 0) return 0;
   return static_cast<int>(std::min<u_long>(pending, INT_MAX));
 }
 
-int NetReadyForReading(std::span<const int> fds, std::span<bool> ready) {
-  std::vector<WSAPOLLFD> set(fds.size());
-  for (size_t i = 0; i < fds.size(); ++i) set[i] = WSAPOLLFD{AsSocket(fds[i]), POLLRDNORM, 0};
-  if (set.empty() || WSAPoll(set.data(), static_cast<ULONG>(set.size()), 0) < 0) {
-    std::fill(ready.begin(), ready.end(), true);
-    return static_cast<int>(ready.size());
+int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
+  // WSAPoll takes no empty set and no entry without interest: those wait or stay unready.
+  std::vector<WSAPOLLFD> set;
+  std::vector<size_t> asked;
+  set.reserve(sockets.size());
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    sockets[i].ready = false;
+    const SHORT events = static_cast<SHORT>((sockets[i].read ? POLLRDNORM : 0) |
+                                            (sockets[i].write ? POLLWRNORM : 0));
+    if (events == 0 || sockets[i].socket <= 0) continue;
+    set.push_back(WSAPOLLFD{AsSocket(sockets[i].socket), events, 0});
+    asked.push_back(i);
+  }
+  if (set.empty()) {
+    if (timeoutMs > 0) Sleep(static_cast<DWORD>(timeoutMs));
+    return 0;
+  }
+  if (WSAPoll(set.data(), static_cast<ULONG>(set.size()), std::max(timeoutMs, 0)) < 0) {
+    // Without the kernel's answer every socket counts as ready: the reads then decide.
+    for (SocketInterest& s : sockets) s.ready = true;
+    return static_cast<int>(sockets.size());
   }
   int count = 0;
-  for (size_t i = 0; i < fds.size() && i < ready.size(); ++i) {
-    ready[i] = set[i].revents != 0;
-    count += ready[i] ? 1 : 0;
+  for (size_t k = 0; k < set.size(); ++k) {
+    const bool ready = set[k].revents != 0;
+    sockets[asked[k]].ready = ready;
+    count += ready ? 1 : 0;
   }
   return count;
 }
 
-int NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
   sockaddr_in target{};
   if (!ResolveDotted(address, port, target)) return 0;
   const SOCKET s = NewTcpSocket();

@@ -4,7 +4,10 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <string>
+
+#include "platform/window.h"
 
 namespace chat::win32 {
 namespace {
@@ -23,6 +26,30 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
+// Drops the oldest lines once the log is a quarter past a bound, down to the bound, so that
+// the cut is rare and a flood costs little per line. Gives the characters dropped.
+LONG TrimOldest(HWND log, LogSize& size) {
+  const bool tooManyLines = size.lines > kLogLineLimit + kLogLineLimit / 4;
+  const bool tooLarge = size.chars > kLogByteLimit + kLogByteLimit / 4;
+  if (!tooManyLines && !tooLarge) return 0;
+  const LRESULT lines = SendMessageA(log, EM_GETLINECOUNT, 0, 0);
+  GETTEXTLENGTHEX count{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const LRESULT chars = SendMessageA(log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0);
+  LRESULT firstKept = std::max<LRESULT>(lines - kLogLineLimit, 0);
+  if (chars - SendMessageA(log, EM_LINEINDEX, firstKept, 0) > kLogByteLimit) {
+    firstKept = SendMessageA(log, EM_EXLINEFROMCHAR, 0, chars - kLogByteLimit) + 1;
+  }
+  const LRESULT cut = SendMessageA(log, EM_LINEINDEX, firstKept, 0);
+  size.lines = static_cast<long>(lines - firstKept);
+  size.chars = static_cast<long>(chars - std::max<LRESULT>(cut, 0));
+  if (cut <= 0) return 0;
+  CHARRANGE oldest{0, static_cast<LONG>(cut)};
+  SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&oldest));
+  SETTEXTEX remove{ST_SELECTION, kWindows1252};
+  SendMessageA(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&remove), reinterpret_cast<LPARAM>(""));
+  return static_cast<LONG>(cut);
+}
+
 }  // namespace
 
 void PrepareLog(HWND log) {
@@ -37,7 +64,7 @@ bool LogEmpty(HWND log) {
   return SendMessageA(log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0) <= 0;
 }
 
-void AppendColoured(HWND log, std::string_view text, COLORREF colour) {
+void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size) {
   if (text.empty()) return;
   // The insertion point at the end would drag the view along to the end of a long line.
   POINT view{};
@@ -55,8 +82,20 @@ void AppendColoured(HWND log, std::string_view text, COLORREF colour) {
   SETTEXTEX insert{ST_SELECTION, kWindows1252};
   SendMessageA(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
                reinterpret_cast<LPARAM>(crlf.c_str()));
+  size.lines += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+  size.chars += static_cast<long>(text.size());
+  const LONG dropped = TrimOldest(log, size);
+  kept.cpMin = std::max<LONG>(kept.cpMin - dropped, 0);
+  kept.cpMax = std::max<LONG>(kept.cpMax - dropped, 0);
   SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&kept));
   SendMessageA(log, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
+}
+
+void HoldDrawing(HWND log) { SendMessageA(log, WM_SETREDRAW, FALSE, 0); }
+
+void DrawAgain(HWND log) {
+  SendMessageA(log, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(log, nullptr, FALSE);
 }
 
 void ScrollToEnd(HWND log) {

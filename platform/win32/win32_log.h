@@ -12,9 +12,21 @@ namespace chat::win32 {
 // Right after creation: no text limit worth the name, no word wrap, read-only.
 void PrepareLog(HWND log);
 bool LogEmpty(HWND log);
+
+// What the log holds, counted as text goes in, so that the bound is checked without asking
+// the control to count its whole text at every line.
+struct LogSize {
+  long lines = 1;
+  long chars = 0;
+};
 // Inserts Windows-1252 text at the end in one colour; a selection the user made is kept.
-void AppendColoured(HWND log, std::string_view text, COLORREF colour);
+// Past the seam's bounds by a quarter, the oldest lines go.
+void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size);
 void ScrollToEnd(HWND log);
+// Stops and restarts the log's drawing. Some rich edits (Wine's) paint every insertion at
+// once, which costs milliseconds a line; held, the lines of a pass are drawn at one paint.
+void HoldDrawing(HWND log);
+void DrawAgain(HWND log);
 void SetBackground(HWND log, COLORREF colour);
 // The font of `points` at the screen's vertical dots per inch; null when it cannot be made.
 HFONT MakeFont(std::string_view family, int points);

@@ -2,8 +2,11 @@
 // never waits, and the control operations by number.
 #include "platform/win32/win32_window.h"
 
+#include <winsock2.h>
+
 #include <utility>
 
+#include "platform/net.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_log.h"
@@ -12,7 +15,7 @@ namespace chat {
 namespace {
 
 constexpr char kClassName[] = "ChatWindow";
-constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gives at most
+constexpr std::size_t kReadLimit = kReadTextLimit;
 // Messages one step handles at most before it gives the loop back, so that a flood of mouse
 // moves cannot hold a pass.
 constexpr int kMessagesPerStep = 64;
@@ -55,6 +58,7 @@ Win32Window::Win32Window() = default;
 Win32Window::~Win32Window() {
   Close();
   if (logFont_ != nullptr) DeleteObject(logFont_);
+  if (socketEvent_ != nullptr) WSACloseEvent(socketEvent_);
 }
 
 bool Win32Window::Open(const WindowSpec& spec) {
@@ -87,7 +91,16 @@ void Win32Window::Close() {
   lastWasOption_ = false;
 }
 
-WindowEvent Win32Window::NextEvent() {
+void Win32Window::DrawLogs() {
+  for (Control& c : controls_) {
+    if (!c.drawingHeld) continue;
+    win32::DrawAgain(c.hwnd);
+    c.drawingHeld = false;
+  }
+}
+
+void Win32Window::Pump() {
+  DrawLogs();
   MSG message;
   for (int handled = 0; events_.empty() && handled < kMessagesPerStep &&
                         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
@@ -103,10 +116,45 @@ WindowEvent Win32Window::NextEvent() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+WindowEvent Win32Window::NextEvent() {
+  Pump();
   if (events_.empty()) return {};
   WindowEvent event = events_.front();
   events_.pop_front();
   return event;
+}
+
+void Win32Window::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
+  const DWORD start = GetTickCount();
+  if (socketEvent_ == nullptr) socketEvent_ = WSACreateEvent();
+  for (;;) {
+    Pump();
+    if (!events_.empty()) return;
+    // Tied before the look, so that what arrives after the look sets the event.
+    for (const SocketInterest& s : sockets) {
+      const long wanted = (s.read ? FD_READ | FD_ACCEPT | FD_CLOSE : 0) |
+                          (s.write ? FD_WRITE | FD_CONNECT | FD_CLOSE : 0);
+      if (s.socket > 0 && wanted != 0) {
+        WSAEventSelect(static_cast<SOCKET>(s.socket), socketEvent_, wanted);
+      }
+    }
+    const bool ready = NetWaitReady(sockets, 0) > 0;
+    const DWORD passed = GetTickCount() - start;
+    if (!ready && passed < timeoutMs) {
+      MsgWaitForMultipleObjectsEx(socketEvent_ != nullptr ? 1 : 0, &socketEvent_,
+                                  timeoutMs - passed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    for (const SocketInterest& s : sockets) {
+      if (s.socket > 0) WSAEventSelect(static_cast<SOCKET>(s.socket), nullptr, 0);
+    }
+    if (socketEvent_ != nullptr) WSAResetEvent(socketEvent_);
+    if (ready || NetWaitReady(sockets, 0) > 0 || GetTickCount() - start >= timeoutMs) {
+      Pump();
+      return;
+    }
+  }
 }
 
 void Win32Window::AddReturnShortcut(int id) {
@@ -200,10 +248,12 @@ void Win32Window::CreateControl(const ControlSpec& spec) {
   if (hwnd == nullptr) return;
   if (spec.kind == ControlKind::kLog) {
     win32::PrepareLog(hwnd);
-    if (!spec.text.empty()) win32::AppendColoured(hwnd, spec.text, 0);
   }
   if (spec.kind == ControlKind::kAddressField) win32::SetAddressText(hwnd, spec.text);
-  controls_.push_back({spec.id, spec.kind, hwnd, option ? optionRuns_ : -1});
+  controls_.push_back({spec.id, spec.kind, hwnd, option ? optionRuns_ : -1, {}});
+  if (spec.kind == ControlKind::kLog && !spec.text.empty()) {
+    win32::AppendColoured(hwnd, spec.text, 0, controls_.back().logSize);
+  }
 }
 
 void Win32Window::SetText(int id, std::string_view text) {
@@ -214,6 +264,12 @@ void Win32Window::SetText(int id, std::string_view text) {
     return;
   }
   if (c->kind == ControlKind::kDropDownList || c->kind == ControlKind::kListBox) return;
+  if (c->kind == ControlKind::kLog) {
+    SetWindowTextA(c->hwnd, "");
+    c->logSize = {};
+    win32::AppendColoured(c->hwnd, text, 0, c->logSize);
+    return;
+  }
   SetWindowTextA(c->hwnd, std::string(text).c_str());
 }
 
@@ -329,7 +385,11 @@ bool Win32Window::LogIsEmpty(int id) {
 }
 
 void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
-  if (HWND log = LogOf(id)) win32::AppendColoured(log, text, static_cast<COLORREF>(colour));
+  Control* c = Find(id);
+  if (c == nullptr || c->kind != ControlKind::kLog || text.empty()) return;
+  if (!c->drawingHeld) win32::HoldDrawing(c->hwnd);
+  c->drawingHeld = true;
+  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(colour), c->logSize);
 }
 
 void Win32Window::ScrollLogToEnd(int id) {
@@ -350,15 +410,18 @@ bool Win32Window::SetLogFont(int id, const LogFont& font) {
 }
 
 void Win32Window::ShowFatalError(std::string_view title, std::string_view text) {
+  DrawLogs();  // the dialog runs its own message loop
   win32::FatalErrorBox(title, text);
 }
 
 std::string Win32Window::AskName(std::string_view title, std::string_view prompt,
                                  std::string_view preset) {
+  DrawLogs();  // the dialog runs its own message loop
   return win32::NameBox(hwnd_, title, prompt, preset);
 }
 
 int32_t Win32Window::ChooseColour(int32_t initial) {
+  DrawLogs();  // the dialog runs its own message loop
   return win32::ColourBox(hwnd_, initial, customColours_);
 }
 

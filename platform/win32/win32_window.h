@@ -7,10 +7,12 @@
 
 #include <array>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/win32_log.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -26,6 +28,9 @@ class Win32Window final : public Window {
   bool Open(const WindowSpec& spec) override;
   void Close() override;
   WindowEvent NextEvent() override;
+  // MsgWaitForMultipleObjects over the window's messages and one event that WSAEventSelect
+  // ties to the sockets for the length of the wait.
+  void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;
 
@@ -68,11 +73,17 @@ class Win32Window final : public Window {
     ControlKind kind = ControlKind::kStaticText;
     HWND hwnd = nullptr;
     int optionRun = -1;  // option buttons: the number of the run they belong to
+    win32::LogSize logSize;
+    bool drawingHeld = false;  // the log took lines since the last message step
   };
 
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
+  // Handles pending messages until one yields an event; never waits.
+  void Pump();
+  // Lets the logs that took lines draw them at their next paint.
+  void DrawLogs();
   void Queue(const WindowEvent& event) { events_.push_back(event); }
   Control* Find(int id);
   const Control* Find(int id) const;
@@ -82,6 +93,7 @@ class Win32Window final : public Window {
   HACCEL accelerator_ = nullptr;
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
+  HANDLE socketEvent_ = nullptr;   // the sockets' wake-up, made at the first wait
   std::vector<Control> controls_;  // in creation order
   std::deque<WindowEvent> events_;
   int optionRuns_ = 0;

@@ -122,6 +122,43 @@ inline int accept4(int fd, sockaddr* address, socklen_t* length, int) {
   return s == INVALID_SOCKET ? -1 : static_cast<int>(s);
 }
 
+// A connected pair over loopback TCP; the family asked for is not looked at.
+inline int socketpair(int, int, int, int ends[2]) {
+  const SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  SOCKET one = INVALID_SOCKET;
+  SOCKET two = INVALID_SOCKET;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    one = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(one, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      two = ::accept(listener, nullptr, nullptr);
+    }
+  }
+  closesocket(listener);
+  if (two == INVALID_SOCKET) {
+    if (one != INVALID_SOCKET) closesocket(one);
+    errno = EIO;
+    return -1;
+  }
+  ends[0] = static_cast<int>(one);
+  ends[1] = static_cast<int>(two);
+  return 0;
+}
+
+// read() and write() on sockets, for a suite that defines `read` and `write` to these after
+// its other includes (the C runtime's own are for its file handles).
+inline int chat_windows_read(int fd, void* buffer, unsigned size) {
+  return static_cast<int>(recv(fd, static_cast<char*>(buffer), size, 0));
+}
+inline int chat_windows_write(int fd, const void* bytes, unsigned size) {
+  return static_cast<int>(send(fd, static_cast<const char*>(bytes), size, 0));
+}
+
 inline int poll(pollfd* set, unsigned long count, int timeoutMs) {
   return chat::windows_tests::WithErrno(WSAPoll(set, count, timeoutMs));
 }

@@ -28,13 +28,13 @@ bool UnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-bool Inherited(int id) {
+bool Inherited(SocketId id) {
   DWORD flags = 0;
   GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(id)), &flags);
   return (flags & HANDLE_FLAG_INHERIT) != 0;
 }
 
-bool IsSocket(int id) {
+bool IsSocket(SocketId id) {
   int type = 0;
   int length = sizeof type;
   return getsockopt(static_cast<SOCKET>(id), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type),
@@ -49,7 +49,7 @@ class WindowsNetTest : public ::testing::Test {
 };
 
 TEST_F(WindowsNetTest, ASecondListenerOnAPortInUseFailsEvenWithAddressReuse) {
-  const int first = NetOpenListener(0);
+  const SocketId first = NetOpenListener(0);
   ASSERT_NE(first, 0);
   const uint16_t port = testing::BoundPort(first);
   EXPECT_EQ(NetOpenListener(port), 0) << "two servers on one port";
@@ -64,7 +64,7 @@ TEST_F(WindowsNetTest, ASecondListenerOnAPortInUseFailsEvenWithAddressReuse) {
   EXPECT_NE(bind(thief, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
   closesocket(thief);
   NetClose(first);
-  const int again = NetOpenListener(port);
+  const SocketId again = NetOpenListener(port);
   EXPECT_NE(again, 0) << "free again once closed";
   NetClose(again);
 }
@@ -73,11 +73,11 @@ TEST_F(WindowsNetTest, SocketsAreNotInheritedAndNeverWait) {
   ServerNetwork server;
   ASSERT_NE(OpenServer(server, 0), 0);
   const uint16_t port = testing::BoundPort(server.listener);
-  const int client = NetConnect("127.0.0.1", port, 2000);
+  const SocketId client = NetConnect("127.0.0.1", port, 2000);
   ASSERT_NE(client, 0);
-  ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server) == kNewConnection; }));
-  const int accepted = EventConnection(server);
-  for (int id : {server.listener, client, accepted}) EXPECT_FALSE(Inherited(id)) << id;
+  ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server, 0) == kNewConnection; }));
+  const SocketId accepted = EventConnection(server);
+  for (SocketId id : {server.listener, client, accepted}) EXPECT_FALSE(Inherited(id)) << id;
   // Nothing queued: both ends return at once instead of waiting.
   char block[16];
   EXPECT_EQ(NetReceive(accepted, block, sizeof block), -1);
@@ -92,12 +92,12 @@ TEST_F(WindowsNetTest, CloseServerClosesTheListenerAndEveryConnection) {
   ServerNetwork server;
   ASSERT_NE(OpenServer(server, 0), 0);
   const uint16_t port = testing::BoundPort(server.listener);
-  std::vector<int> held = {server.listener};
+  std::vector<SocketId> held = {server.listener};
   int peers[3];
   for (int& peer : peers) {
     peer = testing::ConnectLoopback(port);
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server) == kNewConnection; }));
+    ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server, 0) == kNewConnection; }));
     held.push_back(EventConnection(server));
   }
   CloseServer(server);
