@@ -50,9 +50,30 @@ LONG TrimOldest(HWND log, LogSize& size) {
   return static_cast<LONG>(cut);
 }
 
+constexpr char kPreviousProcedure[] = "ChatLogProcedure";
+
+// A multi-line edit asks the dialog manager for every key, Tab included, which would trap the
+// focus in the log; the log is read-only, so Tab and Shift+Tab go on to the next control.
+LRESULT CALLBACK LogKeys(HWND log, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(log, kPreviousProcedure));
+  LRESULT result = CallWindowProcW(previous, log, message, wParam, lParam);
+  if (message == WM_GETDLGCODE) {
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    result &= ~DLGC_WANTTAB;
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+      result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+    }
+  }
+  if (message == WM_NCDESTROY) RemovePropA(log, kPreviousProcedure);
+  return result;
+}
+
 }  // namespace
 
 void PrepareLog(HWND log) {
+  const LONG_PTR previous =
+      SetWindowLongPtrW(log, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LogKeys));
+  SetPropA(log, kPreviousProcedure, reinterpret_cast<HANDLE>(previous));
   // The default limit of 32,767 characters would make the log stop taking lines.
   SendMessageA(log, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   SendMessageA(log, EM_SETTARGETDEVICE, 0, 1);  // no word wrap

@@ -221,6 +221,26 @@ TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
   EXPECT_FALSE(IsWindow(closing));
 }
 
+// Tab walks the enabled tab stops in creation order, round the end, the log included and
+// left again; Shift+Tab is left to the dialog manager, whose reverse walk is the same list.
+TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
+  client::OpenClientWindow(window);
+  Drain();
+  ShowWindow(window.handle(), SW_SHOW);
+  SetForegroundWindow(window.handle());
+  const int kWalk[] = {client::kJoinButton, client::kPortField,    kChatLogId,
+                       client::kInputField, client::kAddressField, client::kJoinButton};
+  window.SetFocus(kWalk[0]);
+  for (std::size_t i = 1; i < std::size(kWalk); ++i) {
+    PressKey(GetFocus(), VK_TAB);
+    Drain();
+    HWND focused = GetFocus();
+    // The address control hands the focus to its first number field.
+    if (GetParent(focused) == window.control(client::kAddressField)) focused = GetParent(focused);
+    EXPECT_EQ(focused, window.control(kWalk[i])) << "step " << i;
+  }
+}
+
 TEST_F(Win32WindowTest, ControlsKeepTheirStateAsTheSeamSays) {
   client::OpenClientWindow(window);
   Drain();
