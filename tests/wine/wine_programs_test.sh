@@ -28,7 +28,7 @@ fail() {
   for log in "$work"/*.err; do echo "--- $log:"; cat "$log"; done
   exit 1
 }
-has() { grep -qaF -- "$1" "$work/participant.out"; }
+has() { grep -qaF -- "$1" "$work/participant.out" 2>/dev/null; }
 
 port=$("$participant" --free-port)
 [[ -n $port ]] || fail "no free port"
