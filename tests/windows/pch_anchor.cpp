@@ -1,0 +1,1 @@
+// Anchors the precompiled GoogleTest header that the Windows suites share.
