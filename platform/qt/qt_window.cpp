@@ -29,6 +29,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/display_colour.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/cp1252.h"
@@ -472,7 +473,8 @@ void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   QTextCursor cursor(log->document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
-  format.setForeground(ColourOf(colour));
+  // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
+  format.setForeground(ColourOf(ReadableOnBlack(colour)));
   cursor.insertText(FromCp1252(text), format);
 }
 
