@@ -23,10 +23,6 @@ void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamp
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
 }
 
-void SendToAll(const ClientList& clients, std::string_view message) {
-  for (const ClientEntry& entry : clients) SendText(entry.connectionId, message);
-}
-
 void SwitchChatControls(Window& window, bool open) {
   window.SetText(kServerButton, open ? "Close Server" : "Host");
   window.SetEnabled(kPortField, !open);
@@ -58,7 +54,7 @@ bool OpenHostServer(HostState& host) {
 
 void CloseHostServer(HostState& host) {
   Window& window = host.frame.window;
-  SendToAll(host.clients, kServerCloseOrder);
+  SendToEveryone(host.clients, kServerCloseOrder);
   CloseServer(host.server);
   host.clients.clear();
   SwitchChatControls(window, false);
@@ -68,12 +64,14 @@ void CloseHostServer(HostState& host) {
 }
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
-  SendToAll(host.clients, ColorMessage(kHostColour, HostPublicLine(text)));
+  SendToEveryone(host.clients, ColorMessage(kHostColour, HostPublicLine(text)));
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
 void SendHostLine(HostState& host) {
   Window& window = host.frame.window;
+  // A line that shows nothing is not sent, and the field stays as it is.
+  if (IsBlank(window.Text(kInputField))) return;
   if (window.IsChecked(kCrazySpeechBox)) {
     window.SetText(kInputField, CrazySpeech(window.Text(kInputField), host.frame.random));
   }
@@ -104,14 +102,16 @@ void KickSelectedClient(HostState& host) {
   SendText(kicked->connectionId, kKickOrder);
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
       kicked->colour, false);
+  const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
+  SendToEveryone(host.clients, told);
 }
 
 void SayGoodbye(HostState& host) {
   if (!host.serverOpen) return;
   Log(host, "Verabschieden...", kGreen200, true);
-  SendToAll(host.clients, kServerExitOrder);
+  SendToEveryone(host.clients, kServerExitOrder);
   host.frame.platform.clock.sleep(kGoodbyePauseMs);
 }
 

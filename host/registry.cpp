@@ -31,4 +31,8 @@ void RefreshClientViews(const ClientList& clients, Window& window) {
   window.SelectEntry(kRecipientCombo, 0);
 }
 
+void SendToEveryone(const ClientList& clients, std::string_view message) {
+  for (const ClientEntry& entry : clients) SendText(entry.connectionId, message);
+}
+
 }  // namespace chat

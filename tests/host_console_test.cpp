@@ -200,12 +200,14 @@ TEST_F(HostConsoleTest, KickSendsTheOrderAndForgetsTheParticipant) {
   EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{anna_.Label()}));
   EXPECT_EQ(run.Entries(kRecipientCombo), (std::vector<std::string>{anna_.Label()}));
 
-  // What the kicked participant still sends finds no sender and is dropped.
+  // The others are told, in red 200; what the kicked participant still sends finds no
+  // sender and is dropped.
   const std::size_t before = run.Lines().size();
   bert_.peer.Send(PublicMessage("noch da"));
   run.Settle();
   SendMarker();
-  EXPECT_EQ(anna_.peer.TakeThrough(Marker()), Marker());
+  EXPECT_EQ(anna_.peer.TakeThrough(Marker()),
+            ColorMessage(200, "Bert wurde vom Host aus dem Chat geworfen!") + Marker());
   ASSERT_TRUE(run.WaitForLine("Host: marker"));
   EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{{"Host: marker", kHostColour, true}}));
 }

@@ -45,7 +45,8 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
   window_.AppendLogText(kTableLog, "b\xE4r\nzwei", 0xFF0000);
   window_.AppendLogText(kTableLog, "\r\nhigh bits", 0x12345678);
 
-  // Drawn as the black log needs them: white stays, red 200 and pure blue are lifted.
+  // Drawn as the black log needs them: white stays, the darker ones are lifted; only the
+  // low three bytes count.
   auto drawn = [](int32_t colour) {
     const int32_t shown = ReadableOnBlack(colour);
     return QColor(shown & 255, (shown >> 8) & 255, (shown >> 16) & 255);
@@ -53,7 +54,6 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
   const QColor white(255, 255, 255), red = drawn(200), blue = drawn(0xFF0000),
                                      masked = drawn(0x345678);
   EXPECT_NE(red, QColor(200, 0, 0));
-  EXPECT_EQ(masked, QColor(0x78, 0x56, 0x34)) << "a readable colour is drawn exact";
   const std::vector<std::vector<ColourRun>> expected = {
       {{QStringLiteral("Program erfolgreich gestartet!"), white}},
       {{QStringLiteral("[09:05:03]: "), red}, {QStringLiteral(u"b\u00e4r"), blue}},

@@ -191,6 +191,7 @@ bool QtWindow::Open(const WindowSpec& spec) {
   controls.setPixelSize(PixelsOf(kControlPoints, ScreenOf(nullptr)));
   frame_->setFont(controls);
   frame_->move(spec.x, spec.y);
+  frame_->setMinimumSize(spec.minInnerWidth, spec.minInnerHeight);
   frame_->resize(spec.innerWidth, spec.innerHeight);
   frame_->show();  // delivers the first resize event
   return true;
@@ -217,6 +218,18 @@ WindowEvent QtWindow::NextEvent() {
 }
 
 void QtWindow::Queue(const WindowEvent& event) { events_.push_back(event); }
+
+void QtWindow::Repaint() {
+  if (frame_ == nullptr || QCoreApplication::instance() == nullptr) return;
+  // Input waits for the next pass; what Qt's signals queue meanwhile stays queued.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtWindow::AskForAttention() {
+  if (frame_ == nullptr || frame_->isActiveWindow()) return;
+  QApplication::alert(frame_.get());
+  ++alertsRaised_;
+}
 
 void QtWindow::AddReturnShortcut(int id) {
   if (frame_ == nullptr) return;
