@@ -160,6 +160,26 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
   EXPECT_EQ(run.Entries(kClientListBox), labels);
 }
 
+TEST_F(HostRelayTest, LinesForTheOperatorAskForAttention) {
+  static const struct {
+    const char* name;
+    const char* message;
+    bool asks;
+  } kCases[] = {
+      {"a line to all", "MESSAGE|hi", true},
+      {"a personal line to the host", "MESSAGE_PERSONAL|Host|hi", true},
+      {"a personal line between participants", "MESSAGE_PERSONAL|Bert - 10.0.0.2|hi", false},
+      {"an unknown order", "BOOT|DANCE", false},
+  };
+  HostRun& run = *run_;
+  for (const auto& c : kCases) {
+    const int before = run.window.State().attentionRequests;
+    anna_.peer.Send(c.message);
+    Mark();
+    EXPECT_EQ(run.window.State().attentionRequests - before, c.asks ? 1 : 0) << c.name;
+  }
+}
+
 TEST_F(HostRelayTest, DepartedParticipantIsForgottenAndMayJoinAgain) {
   static const struct {
     const char* name;
