@@ -33,8 +33,7 @@ std::string OutcomeLine(bool succeeded, std::string_view address, std::string_vi
 }
 
 std::string ConnectingLine(std::string_view address, std::string_view port) {
-  return "Verbinde mit Server " + std::string(address) + " bei Port " + std::string(port) +
-         " ...";
+  return "Verbinde mit Server " + std::string(address) + " bei Port " + std::string(port) + " ...";
 }
 
 void SwitchJoinedControls(Window& window, bool joined) {

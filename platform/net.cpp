@@ -1,8 +1,6 @@
 // POSIX sockets and the host-name services behind the network seam.
 #include "platform/net.h"
 
-#include "platform/own_address.h"
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -19,6 +17,8 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+
+#include "platform/own_address.h"
 
 namespace chat {
 namespace {

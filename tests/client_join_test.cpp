@@ -39,8 +39,7 @@ std::string Joined(uint16_t port) {
 }
 // Logged, and drawn, before the connect blocks the window.
 Line Trying(std::string_view portText) {
-  return {"Verbinde mit Server 127.0.0.1 bei Port " + std::string(portText) + " ...", kWhite,
-          true};
+  return {"Verbinde mit Server 127.0.0.1 bei Port " + std::string(portText) + " ...", kWhite, true};
 }
 Line Trying(uint16_t port) { return Trying(std::to_string(port)); }
 std::string Failed(uint16_t port) {
@@ -118,8 +117,9 @@ TEST(ClientJoinTest, ASuccessfulJoinSwitchesToTheJoinedSet) {
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   EXPECT_EQ(bench.window.Text(kJoinButton), "Close connection");
   EXPECT_EQ(EnabledSet(bench.window), kJoinedSet);
-  EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({Trying(bench.host.port()),
-                                                        {Joined(bench.host.port()), kGreen, true}}));
+  EXPECT_EQ(
+      bench.LinesFrom(before),
+      std::vector<Line>({Trying(bench.host.port()), {Joined(bench.host.port()), kGreen, true}}));
   EXPECT_EQ(bench.window.State().repaints, 1) << "the connect line was drawn before the connect";
   EXPECT_TRUE(bench.window.Control(kInputField)->focused) << "not the Close connection button";
   // Refreshed, and index 1 names no peer yet.
@@ -209,8 +209,7 @@ TEST(ClientJoinTest, ARefusedPortLeavesTheAddressAndTheNumberAsTyped) {
   bench.window.SetText(kPortField, std::to_string(port));
   const std::size_t before = bench.Lines().size();
   bench.Join("Anna", 255, {});
-  EXPECT_EQ(bench.LinesFrom(before),
-            std::vector<Line>({Trying(port), {Failed(port), kRed, true}}));
+  EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({Trying(port), {Failed(port), kRed, true}}));
 }
 
 TEST(ClientJoinTest, ANameWithTheSeparatorIsRefusedBeforeTheColourBox) {

@@ -206,8 +206,7 @@ TEST_F(HostRelayTest, DepartedParticipantIsForgottenAndMayJoinAgain) {
     EXPECT_EQ(run.LinesFrom(before),
               (std::vector<LogLine>{{departed, kBertColour, true}, kMarkerLine}))
         << c.name;
-    EXPECT_EQ(anna_.peer.TakeThrough(Marker()), ColorMessage(200, c.notice) + Marker())
-        << c.name;
+    EXPECT_EQ(anna_.peer.TakeThrough(Marker()), ColorMessage(200, c.notice) + Marker()) << c.name;
     EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{anna_.Label()})) << c.name;
     EXPECT_EQ(run.Entries(kRecipientCombo), (std::vector<std::string>{anna_.Label()})) << c.name;
 

@@ -62,7 +62,7 @@ struct HeadlessWindowState {
   int openAttempts = 0;
   std::string title;
   int x = 0, y = 0;
-  int innerWidth = 0, innerHeight = 0;  // as opened, then as the latest Resize
+  int innerWidth = 0, innerHeight = 0;        // as opened, then as the latest Resize
   int minInnerWidth = 0, minInnerHeight = 0;  // as opened
   int repaints = 0;                           // Repaint calls
   int attentionRequests = 0;                  // AskForAttention calls, active or not

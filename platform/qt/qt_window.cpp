@@ -318,6 +318,8 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
       log->setUndoRedoEnabled(false);  // the log only grows; an undo history would too
       log->setLineWrapMode(QPlainTextEdit::NoWrap);
       log->setTabChangesFocus(true);
+      // A caret while it has the focus, so that a Tab stop on the log can be seen.
+      log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       QPalette palette = log->palette();
       // The selection stays visible while the focus is elsewhere.
       palette.setColor(QPalette::Inactive, QPalette::Highlight,
