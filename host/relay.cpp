@@ -111,8 +111,8 @@ void HandleClientData(HostState& host, ConnectionId connection) {
 
 void HandleConnectionLost(HostState& host, ConnectionId connection) {
   const int position = FindClientByConnection(host.clients, connection);
-  if (position >= 0)
-    Depart(host, static_cast<std::size_t>(position), " lost connection", LostNotice);
+  if (position < 0) return;
+  Depart(host, static_cast<std::size_t>(position), " lost connection", LostNotice);
 }
 
 }  // namespace chat

@@ -34,8 +34,8 @@ struct ControlSpec {
 
 struct WindowSpec {
   std::string_view title;
-  int x = 0, y = 0;                     // outer top-left corner on the screen
-  int innerWidth = 0, innerHeight = 0;  // the client area
+  int x = 0, y = 0;                      // outer top-left corner on the screen
+  int innerWidth = 0, innerHeight = 0;   // the client area
   // The smallest inner size the user can drag the window to, where no control lies over
   // another; 0 for none.
   int minInnerWidth = 0, minInnerHeight = 0;
@@ -44,8 +44,8 @@ struct WindowSpec {
 struct WindowEvent {
   enum class Kind { kNone, kControl, kShortcut, kResize, kClose };
   Kind kind = Kind::kNone;
-  int id = 0;                 // control number (kControl) or shortcut identifier (kShortcut)
-  int width = 0, height = 0;  // new inner size (kResize)
+  int id = 0;                  // control number (kControl) or shortcut identifier (kShortcut)
+  int width = 0, height = 0;   // new inner size (kResize)
 };
 
 struct LogFont {
