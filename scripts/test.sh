@@ -22,7 +22,7 @@ threaded=(chat_test host_startup_test host_login_test host_relay_test host_conso
   client_program_test)
 norandom=(setarch "$(uname -m)" -R)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -Wno-maybe-uninitialized" \
+  -DCHAT_WERROR=ON -DCMAKE_CXX_FLAGS="-fsanitize=thread -Wno-maybe-uninitialized" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 "${norandom[@]}" cmake --build build-tsan --parallel "$(nproc)" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
@@ -32,6 +32,7 @@ done
 
 # The fuzz targets, built by clang, a few seconds each over their kept corpus.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF -DCHAT_BUILD_BENCH=OFF >/dev/null
+  -DCHAT_WERROR=ON -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF \
+  -DCHAT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_all
 ctest --test-dir build-fuzz/fuzz --output-on-failure --parallel "$(nproc)"
