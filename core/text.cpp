@@ -64,6 +64,8 @@ std::string TextFromBuffer(const char* block, int received) {
   return std::string(block, zero == nullptr ? size : static_cast<const char*>(zero) - block);
 }
 
+std::string FormatDecimal(int64_t number) { return std::to_string(number); }
+
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\xA0") == std::string_view::npos;
 }

@@ -23,6 +23,10 @@ void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamp
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
 }
 
+void SendToAll(HostState& host, std::string_view message) {
+  for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, message);
+}
+
 void SwitchChatControls(Window& window, bool open) {
   window.SetText(kServerButton, open ? "Close Server" : "Host");
   window.SetEnabled(kPortField, !open);
@@ -54,7 +58,9 @@ bool OpenHostServer(HostState& host) {
 
 void CloseHostServer(HostState& host) {
   Window& window = host.frame.window;
-  SendToEveryone(host.clients, kServerCloseOrder);
+  SendToAll(host, kServerCloseOrder);
+  // Hands over what the kernel takes at once; nobody waits for a closing server.
+  FlushAllFor(host.server, 0, host.frame.platform.clock);
   CloseServer(host.server);
   host.clients.clear();
   SwitchChatControls(window, false);
@@ -64,7 +70,7 @@ void CloseHostServer(HostState& host) {
 }
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
-  SendToEveryone(host.clients, ColorMessage(kHostColour, HostPublicLine(text)));
+  SendToAll(host, ColorMessage(kHostColour, HostPublicLine(text)));
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
@@ -88,7 +94,7 @@ void SendHostLine(HostState& host) {
       Log(host, kNoRecipient, kRed200, false);
       return;
     }
-    SendText(recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    SendTo(host.server, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
     Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
   }
   window.SetText(kInputField, "");
@@ -99,20 +105,22 @@ void KickSelectedClient(HostState& host) {
   const int selection = host.frame.window.SelectedEntry(kClientListBox);
   const ClientEntry* kicked = SelectedClient(host, selection);
   if (kicked == nullptr) return;
-  SendText(kicked->connectionId, kKickOrder);
+  SendTo(host.server, kicked->connectionId, kKickOrder);
+  // A kicked participant that ignores the order cannot stay.
+  CloseWhenFlushed(host.server, kicked->connectionId);
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
       kicked->colour, false);
   const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
-  SendToEveryone(host.clients, told);
+  SendToAll(host, told);
 }
 
 void SayGoodbye(HostState& host) {
   if (!host.serverOpen) return;
   Log(host, "Verabschieden...", kGreen200, true);
-  SendToEveryone(host.clients, kServerExitOrder);
-  host.frame.platform.clock.sleep(kGoodbyePauseMs);
+  SendToAll(host, kServerExitOrder);
+  FlushAllFor(host.server, kGoodbyePauseMs, host.frame.platform.clock);
 }
 
 }  // namespace chat

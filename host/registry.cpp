@@ -31,8 +31,4 @@ void RefreshClientViews(const ClientList& clients, Window& window) {
   window.SelectEntry(kRecipientCombo, 0);
 }
 
-void SendToEveryone(const ClientList& clients, std::string_view message) {
-  for (const ClientEntry& entry : clients) SendText(entry.connectionId, message);
-}
-
 }  // namespace chat

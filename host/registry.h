@@ -25,8 +25,6 @@ int FindClientByConnection(const ClientList& clients, ConnectionId connection);
 // Entries whose name is the same text as `name`.
 int CountClientsNamed(const ClientList& clients, std::string_view name);
 std::string PeerLabelOf(const ClientEntry& entry);
-// Sends the message to every entry, in list order.
-void SendToEveryone(const ClientList& clients, std::string_view message);
 // Redraws the client list box (8) and the recipient combo (14) from the list; afterwards the
 // list box has no selection and the combo shows the first participant.
 void RefreshClientViews(const ClientList& clients, Window& window);

@@ -5,10 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/socket_id.h"
+
 namespace chat {
+
+// Every log keeps at most this many of its newest lines and about this many bytes of text,
+// dropping the oldest, so that no flood can grow a program without end.
+constexpr int kLogLineLimit = 20000;
+constexpr int kLogByteLimit = 8 * 1024 * 1024;
+// Texts read from controls are cut at this many characters.
+constexpr int kReadTextLimit = 31999;
 
 enum class ControlKind {
   kGroupBox,      // frame with a caption; no focus
@@ -34,8 +44,8 @@ struct ControlSpec {
 
 struct WindowSpec {
   std::string_view title;
-  int x = 0, y = 0;                      // outer top-left corner on the screen
-  int innerWidth = 0, innerHeight = 0;   // the client area
+  int x = 0, y = 0;                     // outer top-left corner on the screen
+  int innerWidth = 0, innerHeight = 0;  // the client area
   // The smallest inner size the user can drag the window to, where no control lies over
   // another; 0 for none.
   int minInnerWidth = 0, minInnerHeight = 0;
@@ -44,8 +54,8 @@ struct WindowSpec {
 struct WindowEvent {
   enum class Kind { kNone, kControl, kShortcut, kResize, kClose };
   Kind kind = Kind::kNone;
-  int id = 0;                  // control number (kControl) or shortcut identifier (kShortcut)
-  int width = 0, height = 0;   // new inner size (kResize)
+  int id = 0;                 // control number (kControl) or shortcut identifier (kShortcut)
+  int width = 0, height = 0;  // new inner size (kResize)
 };
 
 struct LogFont {
@@ -64,6 +74,10 @@ class Window {
   virtual void Close() = 0;
   // Lets the toolkit handle what is pending, then takes at most one event; never waits.
   virtual WindowEvent NextEvent() = 0;
+  // Waits at most `timeoutMs` until the window has an event to give or one of the sockets
+  // is ready as it asks (each entry's `ready` is filled); returns at once when either is so
+  // already. Handles toolkit work meanwhile but takes no event.
+  virtual void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) = 0;
   // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
   virtual void AddReturnShortcut(int id) = 0;
   // Draws what has changed at once, taking no event: a line logged right before a blocking
@@ -73,8 +87,9 @@ class Window {
   // is not the active window; nothing while it is.
   virtual void AskForAttention() {}
 
-  // Controls, created in tab order. Calls naming a control that does not exist do nothing
-  // and read as empty, disabled, unticked, -1.
+  // Controls, created in tab order; a number already taken keeps the control made first.
+  // Calls naming a control that does not exist do nothing and read as empty, disabled,
+  // unticked, -1.
   virtual void CreateControl(const ControlSpec& spec) = 0;
   // Caption of buttons, boxes and texts; contents of edits; dotted address of an address field.
   virtual void SetText(int id, std::string_view text) = 0;
@@ -98,7 +113,8 @@ class Window {
   // The log control.
   virtual bool LogIsEmpty(int id) = 0;
   // Inserts the text at the end in one colour; earlier text keeps its colours. Line feeds
-  // inside the text start new lines.
+  // inside the text start new lines. Past kLogLineLimit lines or kLogByteLimit bytes (a side
+  // may hold up to a quarter more first) the oldest lines are dropped.
   virtual void AppendLogText(int id, std::string_view text, int32_t colour) = 0;
   // Brings the last line into view; the horizontal position stays.
   virtual void ScrollLogToEnd(int id) = 0;
