@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "client/client_connection.h"
-#include "client/client_program.h"
 #include "client/client_window.h"
 #include "core/connection.h"
 #include "core/protocol.h"
@@ -71,7 +70,7 @@ bool AwaitDataRequest(ClientState& state) {
 void HandleJoinButton(ClientState& state) {
   if (!state.connected) {
     JoinServer(state);
-    RefreshRecipients(state);
+    RefreshRecipients(state.frame.window, state.peers);
     state.frame.window.SelectEntry(kRecipientCombo, 1);
     return;
   }
