@@ -6,6 +6,7 @@
 
 #include "client/client_connection.h"
 #include "client/client_window.h"
+#include "core/bounded_wait.h"
 #include "core/connection.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -45,8 +46,7 @@ void SwitchJoinedControls(Window& window, bool joined) {
 bool AwaitDataRequest(ClientState& state) {
   const Clock& clock = state.frame.platform.clock;
   bool answered = false;
-  for (int polls = 1;; ++polls) {
-    clock.sleep(kJoinPollPauseMs);
+  return WaitPolls(clock, kJoinWaitLimit, kJoinPollPauseMs, [&] {
     const uint32_t now = clock.tickCount();
     if (PollConnection(state.connection) != kNoEvent) {
       ReadAvailable(state.connection, state.stream, now);
@@ -59,10 +59,8 @@ bool AwaitDataRequest(ClientState& state) {
                                           state.frame.ownAddressText));
       answered = true;
     }
-    // An answer in the poll that passes the limit still counts as too late.
-    if (polls > kJoinWaitLimit) return false;
-    if (answered) return true;
-  }
+    return answered;
+  });
 }
 
 }  // namespace
