@@ -1,14 +1,22 @@
 // A participant for system tests of the real chathost: logs in on 127.0.0.1, sends the
 // given messages and prints everything it receives, until an expected text has arrived.
+// With --split it reads as the client does and prints one message a line.
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "core/frame.h"
 #include "core/protocol.h"
+#include "core/server_network.h"
+#include "support/block_messages.h"
 #include "support/raw_peer.h"
 
 namespace {
@@ -24,18 +32,19 @@ struct Options {
   std::string until;               // ends with 0 once the stream holds it
   int timeoutSeconds = 30;
   bool freePort = false;  // only print a free port
+  bool split = false;     // read as the client does, one message a line
 };
 
 const char kUsage[] =
     "usage: chat_participant --port N [--name NAME] [--colour N] [--send MESSAGE]...\n"
-    "                        [--until TEXT] [--timeout SECONDS]\n"
+    "                        [--until TEXT] [--timeout SECONDS] [--split]\n"
     "       chat_participant --free-port\n";
 
 bool Parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--free-port") {
-      options.freePort = true;
+    if (arg == "--free-port" || arg == "--split") {
+      (arg == "--split" ? options.split : options.freePort) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -66,6 +75,37 @@ void Report(RawPeer& peer, std::size_t& shown) {
   std::printf("<< %s\n", stream.substr(shown).c_str());
   std::fflush(stdout);
   shown = stream.size();
+}
+
+void PrintMessages(std::string_view block, const std::string& until, bool& found) {
+  for (const std::string& message : chat::testing::MessagesOfBlock(block)) {
+    std::printf("<< %s\n", message.c_str());
+    found = found || (!until.empty() && message.find(until) != std::string::npos);
+  }
+  std::fflush(stdout);
+}
+
+// After the login, whose reads were all shown: as the client reads, one receive of up to a block's
+// size per pass of 33 ms, every message of it taken by the client's rule. 0 once `until` came (or
+// without one, at the close).
+int ReadAsClient(RawPeer& peer, const Options& options, const std::function<milliseconds()>& left) {
+  bool found = false;
+  std::vector<char> block(chat::kReceiveBlockSize);
+  while (!found && left().count() > 0) {
+    std::this_thread::sleep_for(milliseconds(chat::kPassPeriodMs));
+    const ssize_t got = recv(peer.fd(), block.data(), block.size(), MSG_DONTWAIT);
+    if (got > 0) {
+      PrintMessages(std::string_view(block.data(), static_cast<std::size_t>(got)), options.until,
+                    found);
+    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      if (options.until.empty()) return 0;
+      std::fprintf(stderr, "the host closed the connection\n");
+      return 1;
+    }
+  }
+  if (found) return 0;
+  std::fprintf(stderr, "timed out waiting for %s\n", options.until.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -115,6 +155,7 @@ int main(int argc, char** argv) {
     std::printf(">> %s\n", message.c_str());
     std::fflush(stdout);
   }
+  if (options.split) return ReadAsClient(peer, options, left);
   if (options.until.empty()) return 0;
   while (left().count() > 0) {
     const bool found = peer.WaitFor(options.until, milliseconds(50));
