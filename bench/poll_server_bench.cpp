@@ -30,7 +30,7 @@ struct IdleServer {
       if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) break;
       peers.push_back(fd);
       // The handshake is done when connect returns; the accept follows within a few polls.
-      while (PollServer(server) != kNewConnection) {
+      while (PollServer(server, 0) != kNewConnection) {
       }
     }
     ready = server.count == slots;
@@ -51,7 +51,7 @@ void BM_PollServerIdle(benchmark::State& state) {
     state.SkipWithError("could not connect the participants");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(PollServer(idle.server));
+  for (auto _ : state) benchmark::DoNotOptimize(PollServer(idle.server, 0));
 }
 BENCHMARK(BM_PollServerIdle)->Arg(0)->Arg(10)->Arg(254);
 
@@ -61,9 +61,9 @@ void BM_PollServerDataInLastSlot(benchmark::State& state) {
     state.SkipWithError("could not set up the participants");
     return;
   }
-  while (PollServer(idle.server) != kDataPending) {
+  while (PollServer(idle.server, 0) != kDataPending) {
   }
-  for (auto _ : state) benchmark::DoNotOptimize(PollServer(idle.server));
+  for (auto _ : state) benchmark::DoNotOptimize(PollServer(idle.server, 0));
 }
 BENCHMARK(BM_PollServerDataInLastSlot);
 
@@ -75,7 +75,7 @@ int RunIdlePolls(long polls, int slots) {
     return 1;
   }
   long events = 0;
-  for (long i = 0; i < polls; ++i) events += PollServer(idle.server) != kNoEvent;
+  for (long i = 0; i < polls; ++i) events += PollServer(idle.server, 0) != kNoEvent;
   std::printf("%ld idle polls over %d slots, %ld events\n", polls, slots, events);
   return events == 0 ? 0 : 1;
 }

@@ -1,12 +1,12 @@
 // The participant's one TCP connection to the host: a connect with a time limit and a poll
-// that never waits. Sending, receiving and closing use the shared operations of
-// core/server_network.h.
+// that never waits. Sending and receiving go through the connection's stream
+// (core/connection.h).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "core/server_network.h"
+#include "core/connection.h"
 
 namespace chat {
 

@@ -1,6 +1,7 @@
 // The client's dispatch of network and window events, and its run inside the frame.
 #include "client/client_program.h"
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -9,9 +10,10 @@
 #include "client/incoming.h"
 #include "client/join.h"
 #include "client/sending.h"
+#include "core/connection.h"
 #include "core/protocol.h"
-#include "core/server_network.h"
 #include "core/window_routes.h"
+#include "platform/net.h"
 
 namespace chat::client {
 namespace {
@@ -51,16 +53,22 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
 
 void ClientNetworkStep(ClientState& state) {
   if (!state.connected) return;
-  switch (PollConnection(state.connection)) {
-    case kDataPending:
-      HandleIncoming(state, ReceiveMessage(state.connection, state.receiveBlock));
-      break;
-    case kConnectionLost:
-      LogLine(state, kLostLine, kRed200, true);
-      LeaveServer(state);
-      break;
-    default:
-      break;
+  Stream& stream = state.stream;
+  const uint32_t now = state.frame.platform.clock.tickCount();
+  if (HasBacklog(stream)) {
+    SocketInterest room{state.connection, false, true, false};
+    NetWaitReady(std::span<SocketInterest>(&room, 1), 0);
+    if (room.ready) FlushSend(state.connection, stream);
+  }
+  if (PollConnection(state.connection) != kNoEvent) ReadAvailable(state.connection, stream, now);
+  // Every whole message of what arrived, in order, in this pass.
+  for (const std::string& message : TakeMessages(stream, Direction::kToClient, now)) {
+    HandleIncoming(state, message);
+    if (!state.connected) return;  // an order of the host ended the connection
+  }
+  if (stream.broken || (stream.peerClosed && stream.inbox.empty())) {
+    LogLine(state, kLostLine, kRed200, true);
+    LeaveServer(state);
   }
 }
 
@@ -71,8 +79,8 @@ bool ClientWindowStep(ClientState& state) {
 void SayGoodbye(ClientState& state) {
   if (!state.connected) return;
   LogLine(state, "Verabschieden...", kGreen222, true);
-  SendText(state.connection, kClientExitOrder);
-  state.frame.platform.clock.sleep(kGoodbyePauseMs);
+  SendToHost(state, kClientExitOrder);
+  FlushFor(state.connection, state.stream, kGoodbyePauseMs, state.frame.platform.clock, true);
 }
 
 void RefreshRecipients(ClientState& state) {
@@ -90,11 +98,22 @@ Program MakeClientProgram(ClientState& state) {
   // The socket library's clean-up would end the connection elsewhere; here it is closed
   // by hand, so that no descriptor outlives the program instance.
   program.releaseNetwork = [&state] {
-    CloseConnection(state.connection);
+    NetClose(state.connection);
     state.connection = 0;
+    ResetStream(state.stream);
     state.connected = false;
   };
   program.banner = kClientBanner;
+  program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
+    if (state.connected) {
+      sockets.push_back({state.connection, true, HasBacklog(state.stream), false});
+    }
+  };
+  program.nextDueIn = [&state] {
+    if (!state.connected) return kNeverDue;
+    return HeldMessageDueIn(state.stream, Direction::kToClient,
+                            state.frame.platform.clock.tickCount());
+  };
   return program;
 }
 

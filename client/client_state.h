@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/chat_log.h"
+#include "core/connection.h"
 #include "core/frame.h"
-#include "core/server_network.h"
 #include "core/text.h"
 
 namespace chat::client {
@@ -24,11 +24,16 @@ struct ClientState {
   Frame frame;
   bool connected = false;       // a joined connection is open
   ConnectionId connection = 0;  // 0 whenever not connected: a closed one is never used again
+  Stream stream;                // the connection's send queue and what it received
   std::string ownName;          // also the preset of the next name box
   ColourNumber ownColour = 0;   // -1 when the colour choice was cancelled
   PeerList peers;
-  std::vector<char> receiveBlock;  // one message per receive, reused across passes
 };
+
+// Queues a message to the host behind what waits; it goes out as the kernel takes it.
+inline void SendToHost(ClientState& state, std::string_view message) {
+  QueueSend(state.connection, state.stream, message);
+}
 
 // One line at the end of the client's log, stamped with the client's clock when asked.
 inline void LogLine(ClientState& state, std::string_view text, ColourNumber colour, bool stamped) {

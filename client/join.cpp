@@ -7,9 +7,10 @@
 #include "client/client_connection.h"
 #include "client/client_program.h"
 #include "client/client_window.h"
+#include "core/connection.h"
 #include "core/protocol.h"
-#include "core/server_network.h"
 #include "core/text.h"
+#include "platform/net.h"
 
 namespace chat::client {
 namespace {
@@ -39,22 +40,25 @@ void SwitchJoinedControls(Window& window, bool joined) {
   for (int id : kChatControls) window.SetEnabled(id, joined);
 }
 
-// Up to kJoinWaitLimit polls for a request that is exactly "DATA?", each after a short
-// pause; answers it with the login reply. True when answered within the limit.
+// Up to kJoinWaitLimit polls for the request "DATA?", each after a short pause; answers it
+// with the login reply. Messages before the request are dropped; those after it stay for
+// the main loop. True when answered within the limit.
 bool AwaitDataRequest(ClientState& state) {
-  // Bytes of an earlier receive stay behind a shorter later one, as the area is not cleared.
-  std::vector<char> area(kJoinBlockSize, 0);
+  const Clock& clock = state.frame.platform.clock;
   bool answered = false;
   for (int polls = 1;; ++polls) {
-    state.frame.platform.clock.sleep(kJoinPollPauseMs);
-    if (PollConnection(state.connection) == kDataPending) {
-      ReceiveBlock(state.connection, area.data(), kJoinBlockSize);
-      if (SameText(TextFromBuffer(area.data(), kJoinBlockSize), kDataRequest)) {
-        SendText(state.connection, LoginReplyMessage(state.ownName, state.ownColour,
-                                                     state.frame.platform.net.computerName(),
-                                                     state.frame.ownAddressText));
-        answered = true;
-      }
+    clock.sleep(kJoinPollPauseMs);
+    const uint32_t now = clock.tickCount();
+    if (PollConnection(state.connection) != kNoEvent) {
+      ReadAvailable(state.connection, state.stream, now);
+    }
+    std::string message;
+    while (!answered && TakeOneMessage(state.stream, Direction::kToClient, now, message)) {
+      if (!SameText(message, kDataRequest)) continue;
+      SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,
+                                          state.frame.platform.net.computerName(),
+                                          state.frame.ownAddressText));
+      answered = true;
     }
     // An answer in the poll that passes the limit still counts as too late.
     if (polls > kJoinWaitLimit) return false;
@@ -71,7 +75,9 @@ void HandleJoinButton(ClientState& state) {
     state.frame.window.SelectEntry(kRecipientCombo, 1);
     return;
   }
-  SendText(state.connection, kClientCloseOrder);
+  SendToHost(state, kClientCloseOrder);
+  // The goodbye goes behind what still waits; it is not worth a frozen window.
+  FlushFor(state.connection, state.stream, kGoodbyePauseMs, state.frame.platform.clock, false);
   LogLine(state, kLeftLine, kRed200, true);
   LeaveServer(state);
 }
@@ -94,10 +100,12 @@ void JoinServer(ClientState& state) {
     LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
     return;
   }
+  state.stream = Stream{};
   if (!AwaitDataRequest(state)) {
     LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
-    CloseConnection(state.connection);
+    NetClose(state.connection);
     state.connection = 0;
+    ResetStream(state.stream);
     return;
   }
   state.connected = true;
@@ -106,9 +114,10 @@ void JoinServer(ClientState& state) {
 }
 
 void LeaveServer(ClientState& state) {
-  CloseConnection(state.connection);
+  NetClose(state.connection);
   // The number may be handed out again at once, even to the window toolkit's own socket.
   state.connection = 0;
+  ResetStream(state.stream);
   SwitchJoinedControls(state.frame.window, false);
   state.connected = false;
 }

@@ -11,7 +11,6 @@ namespace chat::client {
 
 constexpr int kJoinWaitLimit = 200;        // the wait fails once its poll count exceeds this
 constexpr uint32_t kJoinPollPauseMs = 1;   // before each poll of the wait
-constexpr int kJoinBlockSize = 1000;       // the wait's own receive area
 constexpr ColourNumber kColourPreset = 1;  // what the colour chooser opens on
 
 constexpr std::string_view kNameBoxTitle = "Join...";

@@ -35,7 +35,7 @@ void SendChatLine(ClientState& state, std::string_view text) {
     const std::string message = window.IsChecked(kToAllOption)
                                     ? PublicMessage(text)
                                     : PersonalMessage(window.Text(kRecipientCombo), text);
-    SendText(state.connection, message);
+    SendToHost(state, message);
   }
   window.SetText(kInputField, "");
   window.SetFocus(kInputField);

@@ -14,19 +14,25 @@ constexpr int kChatLogId = 4;  // the log is control 4 in both windows
 
 // Colours of the programs' own notices.
 constexpr ColourNumber kWhite = 16777215;
-constexpr ColourNumber kMagenta = 16728319;   // 255, 64, 255
+constexpr ColourNumber kMagenta = 16728319;  // 255, 64, 255
 constexpr ColourNumber kPureRed = 255;
 constexpr ColourNumber kRed200 = 200;
 constexpr ColourNumber kGreen200 = 51200;
 constexpr ColourNumber kGreen222 = 56832;
 
+// What stands in the log for a line break or another control byte of a text, so that one
+// message is always one line and nobody can forge a second line with its own stamp.
+constexpr char kLineBreakMark = '\xB6';  // pilcrow
+constexpr char kControlMark = '\xB7';    // middle dot
+std::string WithVisibleMarks(std::string_view text);
+
 // "[hh:mm:ss]: " for the given time of day.
 std::string TimeStamp(const TimeOfDay& time);
 
 // Appends one line at the end of the log: a line feed before it unless the log is empty,
-// the stamp of this moment when `stamped`, all in `colour` (its low 24 bits); then brings
-// the last line into view.
-void AppendLogLine(Window& window, const Clock& clock, std::string_view text,
-                   ColourNumber colour, bool stamped);
+// the stamp of this moment when `stamped`, the text with its control bytes marked, all in
+// `colour` (its low 24 bits); then brings the last line into view.
+void AppendLogLine(Window& window, const Clock& clock, std::string_view text, ColourNumber colour,
+                   bool stamped);
 
 }  // namespace chat

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "core/connection.h"
 #include "core/random.h"
 #include "platform/clock.h"
 #include "platform/net.h"
@@ -44,6 +46,11 @@ struct Program {
   std::function<bool()> windowStep;          // false: the loop ends (goodbye already said)
   std::function<void()> releaseNetwork;      // host: closes its server; runs before the stop
   std::span<const std::string_view> banner;  // the lag banner's lines
+  // What the pass's wait watches: the program's sockets, for writing those with a queue.
+  std::function<void(std::vector<SocketInterest>& sockets)> waitSockets;
+  // Milliseconds until the program has timed work to do (a held message, a pause that ends);
+  // kNeverDue when it has none.
+  std::function<uint32_t()> nextDueIn;
 };
 
 // The frame's state of one program instance.

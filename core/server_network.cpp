@@ -1,9 +1,9 @@
 // The host's listener and slot table over the socket functions of platform/net.h.
 #include "core/server_network.h"
 
+#include <algorithm>
 #include <span>
 
-#include "core/text.h"
 #include "platform/net.h"
 
 namespace chat {
@@ -23,46 +23,53 @@ int FirstFreeSlot(const ServerNetwork& server) { return SlotOf(server, kFreeSlot
 void FreeSlot(ServerNetwork& server, int slot) {
   NetClose(server.slots[slot]);
   server.slots[slot] = kFreeSlot;
+  ResetStream(server.streams[slot]);
   --server.count;
 }
 
-// Peeks one occupied slot: 2 data, 4 closed (slot freed), 0 nothing.
-int PeekSlot(ServerNetwork& server, int slot) {
-  const ConnectionId connection = server.slots[slot];
-  const int pending = NetPeek(connection, kPeekSize);
-  if (pending == 0) return kNoEvent;
-  server.eventConnection = connection;
-  if (pending > 0) return kDataPending;
+int ReportLost(ServerNetwork& server, int slot) {
+  server.eventConnection = server.slots[slot];
   FreeSlot(server, slot);
   return kConnectionLost;
 }
 
-// The lowest slot with data or a close. The kernel is asked once which descriptors are
-// ready, and only those are peeked, so idle slots cost nothing; a ready slot whose peek
-// finds nothing is passed over, as a peek of every slot in order would pass it over.
-int ScanSlots(ServerNetwork& server) {
-  if (server.count == 0) return kNoEvent;
-  std::array<int, kSlotCount> fds{};
-  std::array<int, kSlotCount> slotOf{};
-  int used = 0;
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] == kFreeSlot) continue;
-    fds[used] = server.slots[i];
-    slotOf[used] = i;
-    ++used;
+// One slot the kernel called ready for reading, or one whose stream holds a message: 2 data
+// or a due message, 4 closed (slot freed), 0 nothing.
+int LookAtSlot(ServerNetwork& server, int slot, bool readable, uint32_t now) {
+  const ConnectionId connection = server.slots[slot];
+  Stream& stream = server.streams[slot];
+  if (HeldMessageDueIn(stream, Direction::kToHost, now) == 0) {
+    server.eventConnection = connection;
+    return kDataPending;
   }
-  std::array<bool, kSlotCount> ready{};
-  const auto n = static_cast<size_t>(used);
-  if (NetReadyForReading(std::span<const int>(fds.data(), n), std::span<bool>(ready.data(), n)) ==
-      0) {
-    return kNoEvent;
+  if (!readable || stream.peerClosed) {
+    return stream.peerClosed && stream.inbox.empty() ? ReportLost(server, slot) : kNoEvent;
   }
-  for (int k = 0; k < used; ++k) {
-    if (!ready[k]) continue;
-    const int event = PeekSlot(server, slotOf[k]);
-    if (event != kNoEvent) return event;
+  const int pending = NetPeek(connection, kPeekSize);
+  if (pending == 0) return kNoEvent;
+  if (pending > 0) {
+    server.eventConnection = connection;
+    return kDataPending;
   }
-  return kNoEvent;
+  return ReportLost(server, slot);
+}
+
+// Hands queued bytes to the slots the kernel called writable; those the host is done with
+// are closed once their queue is out.
+void FlushReady(ServerNetwork& server, std::span<const SocketInterest> asked,
+                std::span<const int> slotOf) {
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    if (!asked[k].write) continue;
+    const int slot = slotOf[k];
+    Stream& stream = server.streams[slot];
+    if (asked[k].ready) FlushSend(server.slots[slot], stream);
+    if (stream.closeWhenFlushed && (!HasBacklog(stream) || stream.broken)) {
+      NetClose(server.slots[slot]);
+      server.slots[slot] = kFreeSlot;
+      ResetStream(stream);
+      --server.count;
+    }
+  }
 }
 
 }  // namespace
@@ -75,12 +82,29 @@ ConnectionId OpenServer(ServerNetwork& server, uint16_t port) {
   return server.listener;
 }
 
-int PollServer(ServerNetwork& server) {
+int PollServer(ServerNetwork& server, uint32_t now) {
+  // The kernel is asked once which slots are ready, so idle slots cost nothing; a ready slot
+  // whose peek finds nothing is passed over, as a peek of every slot in order would pass it.
+  std::array<SocketInterest, kSlotCount> asked;
+  std::array<int, kSlotCount> slotOf{};
+  std::size_t used = 0;
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (server.slots[i] == kFreeSlot) continue;
+    asked[used] = SocketInterest{server.slots[i], true, HasBacklog(server.streams[i]), false};
+    slotOf[used] = i;
+    ++used;
+  }
+  if (used > 0) NetWaitReady(std::span<SocketInterest>(asked.data(), used), 0);
+  FlushReady(server, std::span<const SocketInterest>(asked.data(), used),
+             std::span<const int>(slotOf.data(), used));
+
   const ConnectionId accepted = NetAccept(server.listener);
   if (accepted != 0) {
     const int slot = FirstFreeSlot(server);
     if (slot >= 0) {
       server.slots[slot] = accepted;
+      server.streams[slot] = Stream{};
+      server.streams[slot].lastArrival = now;
       ++server.count;
       server.eventConnection = accepted;
       return kNewConnection;
@@ -89,22 +113,35 @@ int PollServer(ServerNetwork& server) {
     NetClose(accepted);
   }
   server.eventConnection = 0;
-  return ScanSlots(server);
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (server.slots[i] != kFreeSlot && server.streams[i].broken &&
+        !server.streams[i].closeWhenFlushed) {
+      return ReportLost(server, i);
+    }
+  }
+  for (std::size_t k = 0; k < used; ++k) {
+    const int slot = slotOf[k];
+    if (server.slots[slot] != asked[k].socket) continue;  // freed by the flush above
+    const int event = LookAtSlot(server, slot, asked[k].ready, now);
+    if (event != kNoEvent) return event;
+  }
+  return kNoEvent;
 }
 
 ConnectionId EventConnection(const ServerNetwork& server) { return server.eventConnection; }
 
-int PollOneConnection(ServerNetwork& server, ConnectionId connection) {
+int PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now) {
   if (connection <= 0) return kNoEvent;
   const int slot = SlotOf(server, connection);
   if (slot < 0) return kNoEvent;
-  return PeekSlot(server, slot);
+  return LookAtSlot(server, slot, true, now);
 }
 
 void CloseServer(ServerNetwork& server) {
   for (int i = 0; i < kSlotCount; ++i) {
     if (server.slots[i] != kFreeSlot) NetClose(server.slots[i]);
     server.slots[i] = kFreeSlot;
+    ResetStream(server.streams[i]);
   }
   server.count = 0;
   server.eventConnection = 0;
@@ -112,20 +149,79 @@ void CloseServer(ServerNetwork& server) {
   server.listener = 0;
 }
 
-int ReceiveBlock(ConnectionId connection, char* block, int size) {
-  return NetReceive(connection, block, size);
+Stream* StreamOf(ServerNetwork& server, ConnectionId connection) {
+  if (connection <= 0) return nullptr;
+  const int slot = SlotOf(server, connection);
+  return slot < 0 ? nullptr : &server.streams[slot];
 }
 
-int SendText(ConnectionId connection, std::string_view text) { return NetSend(connection, text); }
+void SendTo(ServerNetwork& server, ConnectionId connection, std::string_view text) {
+  Stream* stream = StreamOf(server, connection);
+  if (stream != nullptr) QueueSend(connection, *stream, text);
+}
 
-void CloseConnection(ConnectionId connection) { NetClose(connection); }
+std::vector<std::string> ReceiveMessages(ServerNetwork& server, ConnectionId connection,
+                                         uint32_t now) {
+  Stream* stream = StreamOf(server, connection);
+  if (stream == nullptr) return {};
+  ReadAvailable(connection, *stream, now);
+  return TakeMessages(*stream, Direction::kToHost, now);
+}
 
-std::string ReceiveMessage(ConnectionId connection, std::vector<char>& block) {
-  if (block.size() != static_cast<std::size_t>(kReceiveBlockSize)) {
-    block.assign(kReceiveBlockSize, 0);
+void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection) {
+  Stream* stream = StreamOf(server, connection);
+  if (stream == nullptr) return;
+  stream->closeWhenFlushed = true;
+  if (!HasBacklog(*stream) || stream->broken) CloseSlotNow(server, connection);
+}
+
+void CloseSlotNow(ServerNetwork& server, ConnectionId connection) {
+  const int slot = connection <= 0 ? -1 : SlotOf(server, connection);
+  if (slot < 0) return;
+  NetClose(connection);
+  server.slots[slot] = kFreeSlot;
+  ResetStream(server.streams[slot]);
+  --server.count;
+}
+
+void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
+  const uint32_t start = clock.tickCount();
+  std::vector<SocketInterest> queued;
+  uint32_t passed = 0;
+  for (;;) {
+    queued.clear();
+    for (int i = 0; i < kSlotCount; ++i) {
+      if (server.slots[i] != kFreeSlot && HasBacklog(server.streams[i]) &&
+          !server.streams[i].broken) {
+        queued.push_back({server.slots[i], false, true, false});
+      }
+    }
+    if (queued.empty()) break;
+    NetWaitReady(queued, static_cast<int>(std::min<uint32_t>(ms - passed, 10)));
+    for (const SocketInterest& s : queued) {
+      if (s.ready) FlushSend(s.socket, server.streams[SlotOf(server, s.socket)]);
+    }
+    passed = clock.tickCount() - start;
+    if (passed >= ms) break;
   }
-  const int received = ReceiveBlock(connection, block.data(), kReceiveBlockSize);
-  return TextFromBuffer(block.data(), received);
+  if (passed < ms) clock.sleep(ms - passed);
+}
+
+void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>& sockets) {
+  if (server.listener != 0) sockets.push_back({server.listener, true, false, false});
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (server.slots[i] == kFreeSlot) continue;
+    sockets.push_back({server.slots[i], true, HasBacklog(server.streams[i]), false});
+  }
+}
+
+uint32_t NextHeldMessageDue(const ServerNetwork& server, uint32_t now) {
+  uint32_t due = kNeverDue;
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (server.slots[i] == kFreeSlot || server.streams[i].inbox.empty()) continue;
+    due = std::min(due, HeldMessageDueIn(server.streams[i], Direction::kToHost, now));
+  }
+  return due;
 }
 
 }  // namespace chat

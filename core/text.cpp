@@ -64,4 +64,6 @@ std::string TextFromBuffer(const char* block, int received) {
   return std::string(block, zero == nullptr ? size : static_cast<const char*>(zero) - block);
 }
 
+std::string FormatDecimal(int64_t number) { return std::to_string(number); }
+
 }  // namespace chat

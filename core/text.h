@@ -18,6 +18,8 @@ int CountSeparators(std::string_view text, std::string_view separator);
 // Leading blanks (32 only), one sign, the longest digit run, taken modulo 2^32 as signed.
 int32_t ParseDecimal(std::string_view text);
 std::string FormatDecimal(int32_t number);
+// Connection ids are wider than the protocol's numbers.
+std::string FormatDecimal(int64_t number);
 // Byte for byte, case-sensitive.
 bool SameText(std::string_view a, std::string_view b);
 // Character i (from 1) as a text of one character; empty outside the text.

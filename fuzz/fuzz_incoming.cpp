@@ -11,6 +11,7 @@
 #include "client/client_state.h"
 #include "client/client_window.h"
 #include "client/incoming.h"
+#include "core/chat_log.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (SameText(MessageField(message, 1), kColor)) {
     // Field 3 reaches the log whole, in field 2's colour as far as the log holds colours.
     const ColorLine line = ReadColorLine(message);
-    Check(lines[0].text == line.displayText && lines[0].colour == (line.colour & 0xFFFFFF),
+    Check(lines[0].text == WithVisibleMarks(line.displayText) &&
+              lines[0].colour == (line.colour & 0xFFFFFF),
           "a chat line was not logged whole in its colour");
   }
   return 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/chat_log.h"
+#include "core/framing.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "fuzz/seated_host.h"
@@ -18,7 +20,7 @@ using namespace chat::fuzz;
 constexpr Seat kSeats[] = {
     {"Anna", 255, "10.0.0.1"},
     {"Bert", 65280, "10.0.0.2"},
-    {"", 0, "0.0.0.0"},  // a participant may log in with an empty name
+    {"Gast", 0, "0.0.0.0"},
 };
 constexpr std::size_t kSeatCount = std::size(kSeats);
 
@@ -32,17 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   newcomer.Send(input);
   HandleNewConnection(seated.host, newcomer.programEnd);
 
+  // The reply is read once it holds its four fields, up to where a keyword begins.
+  const FrontMessage front = MeasureLoginReply(input);
+  const bool silent = front.state == FrontState::kIncomplete;
+  const std::string replyText = std::string(input.substr(0, silent ? 0 : front.length));
   const LoginReply reply =
-      ReadLoginReply(TextFromBuffer(input.data(), static_cast<int>(input.size())));
+      ReadLoginReply(TextFromBuffer(replyText.data(), static_cast<int>(replyText.size())));
   std::vector<std::string> wire;
   for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
   const std::vector<Line> lines = seated.Lines();
   const ClientList& clients = seated.host.clients;
   std::string toNewcomer(kDataRequest);
 
-  bool taken = false;
+  bool taken = NameIsRefused({}, reply.name);
   for (const Seat& seat : kSeats) taken = taken || SameText(seat.name, reply.name);
-  if (input.empty()) {
+  if (silent) {
     Check(lines.size() == 1 && lines[0].text == "Anmeldung fehlgeschlagen!1",
           "a silent newcomer was not logged as failed");
     Check(clients.size() == kSeatCount, "a silent newcomer kept an entry");
@@ -59,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string admission = "Neuer Client wird angemeldet: " + reply.name + " - " +
                                   FormatDecimal(newcomer.programEnd) + " - " + reply.hostName +
                                   " - " + reply.address;
-    Check(lines.size() == 2 && lines[0].text == admission && lines[1].text == "Fertig!",
+    Check(lines.size() == 2 && lines[0].text == WithVisibleMarks(admission) &&
+              lines[1].text == "Fertig!",
           "the admission was not logged whole");
     for (const Seat& seat : kSeats)
       toNewcomer += ClientNewMessage(seat.name, seat.address, seat.colour);
@@ -71,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(seated.window.Control(kClientListBox)->entries.size() == kSeatCount + 1,
           "the client list does not show the newcomer");
   }
-  if (input.empty() || taken) {
+  if (silent || taken) {
     for (std::size_t seat = 0; seat < kSeatCount; ++seat) {
       Check(wire[seat].empty(), "a refused newcomer was announced");
     }

@@ -1,10 +1,12 @@
-// Fuzzes the host's relay: the input is one message from each of three participants in turn
-// (one of them named "Host"), and from a connection that holds none, each on a fresh host.
+// Fuzzes the host's relay: the input is what each of three participants sends in turn (one
+// of them named "Host"), and a connection that holds none, each on a fresh host.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/chat_log.h"
+#include "core/connection.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "fuzz/seated_host.h"
@@ -37,18 +39,37 @@ void CheckWireFrom(const std::string& stream, const Seat& sender) {
   Check(stream.find('\0') == std::string::npos, "a zero byte went out on the wire");
 }
 
-// `block` is the host's receive block, handed from run to run to spare a fresh megabyte each.
-void RunFrom(int from, std::string_view input, std::vector<char>& block) {
+// The messages the host takes from the input, up to and including the first leave order:
+// after it the sender is gone and the rest is dropped.
+std::vector<std::string> MessagesOf(std::string_view input) {
+  Stream stream;
+  stream.inbox = std::string(input);
+  stream.peerClosed = true;  // so that the last one is taken as it is
+  std::vector<std::string> taken = TakeMessages(stream, Direction::kToHost, 0);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (IsLeaveOrder(taken[i])) {
+      taken.resize(i + 1);
+      break;
+    }
+  }
+  return taken;
+}
+
+void RunFrom(int from, std::string_view input) {
   SeatedHost seated(kSeats, 1);
-  seated.host.receiveBlock.swap(block);
   const ConnectionPair& connection = seated.pairs[static_cast<std::size_t>(from)];
   connection.Send(input);
   HandleClientData(seated.host, connection.programEnd);
-  seated.host.receiveBlock.swap(block);
+  // What is held for the stream to rest is taken once it has.
+  seated.clock.Advance(kIncompleteQuietMs);
+  HandleClientData(seated.host, connection.programEnd);
 
-  char rest = 0;
-  Check(::recv(connection.programEnd, &rest, 1, MSG_PEEK) <= 0, "one receive left bytes behind");
-  const std::string message = TextFromBuffer(input.data(), static_cast<int>(input.size()));
+  if (StreamOf(seated.host.server, connection.programEnd) != nullptr) {
+    char rest = 0;
+    Check(::recv(connection.programEnd, &rest, 1, MSG_PEEK | MSG_DONTWAIT) <= 0,
+          "a receive left bytes behind");
+  }
+  const std::vector<std::string> messages = MessagesOf(input);
   std::vector<std::string> wire;
   for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
   const std::vector<Line> lines = seated.Lines();
@@ -63,26 +84,36 @@ void RunFrom(int from, std::string_view input, std::vector<char>& block) {
   const Seat& sender = kSeats[from];
   for (const std::string& stream : wire) CheckWireFrom(stream, sender);
 
-  if (IsLeaveOrder(message)) {
+  const bool leaves = !messages.empty() && IsLeaveOrder(messages.back());
+  if (leaves) {
     Check(clients.size() == std::size(kSeats) - 1 &&
               FindClientByConnection(clients, connection.programEnd) < 0,
           "a leave order did not remove its sender");
   } else {
     Check(clients.size() == std::size(kSeats), "the list changed without a leave order");
   }
-  Check(lines.size() <= 1, "one message gave more than one log line");
-  Check(
-      lines.empty() || lines[0].colour == (sender.colour & 0xFFFFFF) || lines[0].colour == kRed200,
-      "a log line in neither the sender's colour nor red");
+  Check(lines.size() <= messages.size(), "a message gave more than one log line");
+  for (const Line& line : lines) {
+    Check(line.colour == (sender.colour & 0xFFFFFF) || line.colour == kRed200,
+          "a log line in neither the sender's colour nor red");
+  }
 
-  if (SameText(MessageField(message, 1), kMessage)) {
-    // The whole of field 2 reaches the log and every participant, the sender included.
+  // Where every message is a public line, each reaches the log and every participant whole.
+  std::string relayed;
+  std::vector<std::string> logged;
+  for (const std::string& message : messages) {
+    if (!SameText(MessageField(message, 1), kMessage)) return;
     const std::string line = PublicLine(sender.name, MessageField(message, 2));
-    Check(lines.size() == 1 && lines[0].text == line, "a public line was not logged whole");
-    for (int seat = 0; seat < kSeatCount; ++seat) {
-      Check(wire[static_cast<std::size_t>(seat)] == ColorMessage(sender.colour, line),
-            "a public line did not reach a participant whole");
-    }
+    logged.push_back(WithVisibleMarks(line));
+    relayed += ColorMessage(sender.colour, line);
+  }
+  Check(lines.size() == logged.size(), "a public line was not logged");
+  for (std::size_t i = 0; i < lines.size() && i < logged.size(); ++i) {
+    Check(lines[i].text == logged[i], "a public line was not logged whole");
+  }
+  for (int seat = 0; seat < kSeatCount; ++seat) {
+    Check(wire[static_cast<std::size_t>(seat)] == relayed,
+          "a public line did not reach a participant whole");
   }
 }
 
@@ -90,7 +121,6 @@ void RunFrom(int from, std::string_view input, std::vector<char>& block) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input = InputBytes(data, size);
-  std::vector<char> block(kReceiveBlockSize);
-  for (int from = 0; from <= kSeatCount; ++from) RunFrom(from, input, block);
+  for (int from = 0; from <= kSeatCount; ++from) RunFrom(from, input);
   return 0;
 }

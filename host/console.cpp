@@ -23,8 +23,8 @@ void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamp
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
 }
 
-void SendToAll(const ClientList& clients, std::string_view message) {
-  for (const ClientEntry& entry : clients) SendText(entry.connectionId, message);
+void SendToAll(HostState& host, std::string_view message) {
+  for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, message);
 }
 
 void SwitchChatControls(Window& window, bool open) {
@@ -58,7 +58,9 @@ bool OpenHostServer(HostState& host) {
 
 void CloseHostServer(HostState& host) {
   Window& window = host.frame.window;
-  SendToAll(host.clients, kServerCloseOrder);
+  SendToAll(host, kServerCloseOrder);
+  // Hands over what the kernel takes at once; nobody waits for a closing server.
+  FlushAllFor(host.server, 0, host.frame.platform.clock);
   CloseServer(host.server);
   host.clients.clear();
   SwitchChatControls(window, false);
@@ -68,7 +70,7 @@ void CloseHostServer(HostState& host) {
 }
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
-  SendToAll(host.clients, ColorMessage(kHostColour, HostPublicLine(text)));
+  SendToAll(host, ColorMessage(kHostColour, HostPublicLine(text)));
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
@@ -90,7 +92,7 @@ void SendHostLine(HostState& host) {
       Log(host, kNoRecipient, kRed200, false);
       return;
     }
-    SendText(recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    SendTo(host.server, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
     Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
   }
   window.SetText(kInputField, "");
@@ -101,7 +103,9 @@ void KickSelectedClient(HostState& host) {
   const int selection = host.frame.window.SelectedEntry(kClientListBox);
   const ClientEntry* kicked = SelectedClient(host, selection);
   if (kicked == nullptr) return;
-  SendText(kicked->connectionId, kKickOrder);
+  SendTo(host.server, kicked->connectionId, kKickOrder);
+  // A kicked participant that ignores the order cannot stay.
+  CloseWhenFlushed(host.server, kicked->connectionId);
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
       kicked->colour, false);
   host.clients.erase(host.clients.begin() + selection);
@@ -111,8 +115,8 @@ void KickSelectedClient(HostState& host) {
 void SayGoodbye(HostState& host) {
   if (!host.serverOpen) return;
   Log(host, "Verabschieden...", kGreen200, true);
-  SendToAll(host.clients, kServerExitOrder);
-  host.frame.platform.clock.sleep(kGoodbyePauseMs);
+  SendToAll(host, kServerExitOrder);
+  FlushAllFor(host.server, kGoodbyePauseMs, host.frame.platform.clock);
 }
 
 }  // namespace chat

@@ -65,11 +65,16 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 void HostNetworkStep(HostState& state) {
   if (!state.serverOpen) return;
-  const int event = PollServer(state.server);
+  const int event = PollServer(state.server, state.frame.platform.clock.tickCount());
   const ConnectionId connection = EventConnection(state.server);
   for (const auto& row : kNetworkHandlers) {
     if (row.event == event) row.handler(state, connection);
   }
+}
+
+uint32_t HostNextDueIn(HostState& state) {
+  if (!state.serverOpen) return kNeverDue;
+  return NextHeldMessageDue(state.server, state.frame.platform.clock.tickCount());
 }
 
 bool HostWindowStep(HostState& state) {
@@ -86,6 +91,10 @@ Program MakeHostProgram(HostState& state) {
     state.serverOpen = false;
   };
   program.banner = kHostBanner;
+  program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
+    if (state.serverOpen) AppendWaitSockets(state.server, sockets);
+  };
+  program.nextDueIn = [&state] { return HostNextDueIn(state); };
   return program;
 }
 

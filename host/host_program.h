@@ -16,6 +16,8 @@ inline constexpr std::array<std::string_view, 5> kHostBanner = {
 
 // While the server is open: one poll of the server and the dispatch of its event.
 void HostNetworkStep(HostState& state);
+// Milliseconds until the host has timed work: a held message due; kNeverDue when none.
+uint32_t HostNextDueIn(HostState& state);
 // Takes at most one window event and dispatches it; false when the loop is to end.
 bool HostWindowStep(HostState& state);
 

@@ -16,7 +16,6 @@ struct HostState {
   bool serverOpen = false;
   ServerNetwork server;
   ClientList clients;
-  std::vector<char> receiveBlock;  // one message per receive, reused across events
 };
 
 }  // namespace chat

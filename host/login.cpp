@@ -1,6 +1,7 @@
 // The login handshake of one newcomer, run to its end inside the pass that accepted it.
 #include "host/login.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/chat_log.h"
@@ -14,17 +15,23 @@ constexpr std::string_view kLoginFailedLine = "Anmeldung fehlgeschlagen!1";
 
 enum class WaitResult { kAnswered, kFailed };
 
-// Polls the newcomer alone until it answers, closes, or the poll count passes the limit.
-// An answer read in the poll that passes the limit still counts as a failure.
+// Polls the newcomer alone until its reply holds its four fields, it closes, or the poll
+// count passes the limit. A reply read in the poll that passes the limit still fails.
 WaitResult AwaitLoginReply(HostState& host, ConnectionId newcomer, LoginReply& reply) {
   const Clock& clock = host.frame.platform.clock;
   for (int polls = 1;; ++polls) {
     clock.sleep(kLoginPollPauseMs);
-    const int event = PollOneConnection(host.server, newcomer);
+    const uint32_t now = clock.tickCount();
+    const int event = PollOneConnection(host.server, newcomer, now);
     bool answered = false;
-    if (event == kDataPending) {
-      reply = ReadLoginReply(ReceiveMessage(newcomer, host.receiveBlock));
-      answered = true;
+    if (Stream* stream = StreamOf(host.server, newcomer)) {
+      if (event == kDataPending) ReadAvailable(newcomer, *stream, now);
+      // Looked at in every poll: a reply still arriving may be due without new bytes.
+      std::string text;
+      if (TakeLoginReply(*stream, now, text)) {
+        reply = ReadLoginReply(text);
+        answered = true;
+      }
     }
     if (event == kConnectionLost || polls > kLoginWaitLimit) return WaitResult::kFailed;
     if (answered) return WaitResult::kAnswered;
@@ -43,20 +50,30 @@ void Admit(HostState& host, const ClientEntry& newcomer, std::string_view hostNa
   for (const ClientEntry& other : host.clients) {
     if (SameText(other.name, newcomer.name)) continue;
     clock.sleep(kIntroductionPauseMs);
-    SendText(newcomer.connectionId, ClientNewMessage(other.name, other.address, other.colour));
+    SendTo(host.server, newcomer.connectionId,
+           ClientNewMessage(other.name, other.address, other.colour));
   }
   const std::string introduction =
       ClientNewMessage(newcomer.name, newcomer.address, newcomer.colour);
-  for (const ClientEntry& entry : host.clients) SendText(entry.connectionId, introduction);
+  for (const ClientEntry& entry : host.clients) {
+    SendTo(host.server, entry.connectionId, introduction);
+  }
   AppendLogLine(window, clock, "Fertig!", newcomer.colour, true);
 }
 
 }  // namespace
 
+bool NameIsRefused(const ClientList& clients, std::string_view name) {
+  // "Host" in any letter case would pass for the operator, the empty name for nobody.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const bool operatorsName = std::ranges::equal(name, kHostName, {}, lower, lower);
+  return name.empty() || operatorsName || CountClientsNamed(clients, name) > 1;
+}
+
 void HandleNewConnection(HostState& host, ConnectionId connection) {
   Window& window = host.frame.window;
   host.clients.emplace_back().connectionId = connection;
-  SendText(connection, kDataRequest);
+  SendTo(host.server, connection, kDataRequest);
 
   LoginReply reply;
   bool admitted = false;
@@ -67,15 +84,18 @@ void HandleNewConnection(HostState& host, ConnectionId connection) {
     entry.name = reply.name;
     entry.colour = reply.colour;
     entry.address = reply.address;
-    if (CountClientsNamed(host.clients, reply.name) > 1) {
-      SendText(connection, ClientDoubleMessage(reply.name));
+    if (NameIsRefused(host.clients, reply.name)) {
+      SendTo(host.server, connection, ClientDoubleMessage(reply.name));
     } else {
       admitted = true;
       Admit(host, entry, reply.hostName);
     }
   }
-  // The connection stays open either way; its peer decides when to close it.
-  if (!admitted) host.clients.pop_back();
+  if (!admitted) {
+    host.clients.pop_back();
+    // A newcomer that was turned away cannot stay connected without an entry.
+    CloseWhenFlushed(host.server, connection);
+  }
   RefreshClientViews(host.clients, window);
 }
 

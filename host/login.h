@@ -17,5 +17,8 @@ constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent 
 // newcomer is admitted into the client list, or its entry is removed again. The wait looks
 // at the newcomer's connection alone; other connections' data and newcomers stay queued.
 void HandleNewConnection(HostState& host, ConnectionId connection);
+// A name the host turns away like a taken one: held by another entry of the list (the
+// newcomer's own entry counts once), empty, or the operator's "Host" in any letter case.
+bool NameIsRefused(const ClientList& clients, std::string_view name);
 
 }  // namespace chat

@@ -2,6 +2,7 @@
 #include "host/relay.h"
 
 #include <string>
+#include <vector>
 
 #include "core/chat_log.h"
 #include "core/protocol.h"
@@ -19,6 +20,8 @@ void Log(HostState& host, std::string_view text, ColourNumber colour) {
 // Logs "Client <name> - <id><suffix>" in the participant's colour and forgets it.
 void Depart(HostState& host, std::size_t position, std::string_view suffix) {
   const ClientEntry& entry = host.clients[position];
+  // The participant said goodbye or is gone: nothing more goes to it.
+  CloseSlotNow(host.server, entry.connectionId);
   Log(host,
       "Client " + entry.name + " - " + FormatDecimal(entry.connectionId) + std::string(suffix),
       entry.colour);
@@ -49,7 +52,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   const std::string line = PublicLine(from.name, MessageField(message, 2));
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
-  for (const ClientEntry& entry : host.clients) SendText(entry.connectionId, relayed);
+  for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, relayed);
 }
 
 void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
@@ -58,23 +61,23 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
   const std::string text = MessageField(message, 3);
   // "Host" always means the operator, even when a participant calls itself so.
   if (SameText(addressee, kHostName)) {
-    SendText(from.connectionId,
-             ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
+    SendTo(host.server, from.connectionId,
+           ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
     Log(host, PersonalLine(from.name, text), from.colour);
     return;
   }
   for (const ClientEntry& entry : host.clients) {
     if (!SameText(PeerLabelOf(entry), addressee)) continue;
     const std::string echo = PersonalEcho(from.name, entry.name, text);
-    SendText(entry.connectionId, ColorMessage(from.colour, PersonalLine(from.name, text)));
-    SendText(from.connectionId, ColorMessage(from.colour, echo));
+    SendTo(host.server, entry.connectionId,
+           ColorMessage(from.colour, PersonalLine(from.name, text)));
+    SendTo(host.server, from.connectionId, ColorMessage(from.colour, echo));
     Log(host, echo, from.colour);
   }
 }
 
-}  // namespace
-
-void HandleClientData(HostState& host, ConnectionId connection) {
+// One message of a participant, by its first field.
+void HandleMessage(HostState& host, std::size_t sender, std::string_view message) {
   static constexpr struct {
     std::string_view keyword;
     MessageHandler handler;
@@ -83,17 +86,27 @@ void HandleClientData(HostState& host, ConnectionId connection) {
       {kMessage, RelayPublic},
       {kMessagePersonal, RelayPersonal},
   };
-  const std::string message = ReceiveMessage(connection, host.receiveBlock);
-  const int sender = FindClientByConnection(host.clients, connection);
-  if (sender < 0) return;
   const std::string kind = MessageField(message, 1);
   for (const auto& row : kMessageKinds) {
     if (SameText(kind, row.keyword)) {
-      row.handler(host, static_cast<std::size_t>(sender), message);
+      row.handler(host, sender, message);
       return;
     }
   }
   Log(host, "Error in Message!", kRed200);
+}
+
+}  // namespace
+
+void HandleClientData(HostState& host, ConnectionId connection) {
+  const std::vector<std::string> messages =
+      ReceiveMessages(host.server, connection, host.frame.platform.clock.tickCount());
+  for (const std::string& message : messages) {
+    // Looked up for each message: a leave order ends what its sender may say.
+    const int sender = FindClientByConnection(host.clients, connection);
+    if (sender < 0) return;
+    HandleMessage(host, static_cast<std::size_t>(sender), message);
+  }
 }
 
 void HandleConnectionLost(HostState& host, ConnectionId connection) {

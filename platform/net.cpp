@@ -47,6 +47,19 @@ uint32_t FirstAddressOf(const std::string& hostName) {
 
 constexpr int kListenBacklog = 100;
 
+bool BrokenConnection(int error) {
+  switch (error) {
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case ESHUTDOWN:
+    case EPIPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // 0 means "no socket" to every caller, so a socket the kernel numbers 0 (stdin was closed)
 // moves up; -1 when it cannot.
 int AwayFromZero(int fd) {
@@ -104,7 +117,7 @@ bool FinishConnect(int fd, int timeoutMs) {
 
 }  // namespace
 
-int NetOpenListener(uint16_t port) {
+SocketId NetOpenListener(uint16_t port) {
   const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (fd < 0) return 0;
   // Lets a server that was just closed open again on its port while old connections linger;
@@ -123,80 +136,106 @@ int NetOpenListener(uint16_t port) {
   return fd;
 }
 
-int NetAccept(int listener) {
+SocketId NetAccept(SocketId listener) {
   if (listener <= 0) return 0;
-  const int fd = AwayFromZero(accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+  const int fd = AwayFromZero(
+      accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
   if (fd < 0) return 0;
   SetNoDelay(fd);
   return fd;
 }
 
-int NetPeek(int fd, int n) {
+int NetPeek(SocketId fd, int n) {
   if (fd <= 0 || n <= 0) return 0;
   std::array<char, 64> scratch{};
   const size_t size = std::min<size_t>(static_cast<size_t>(n), scratch.size());
-  const ssize_t got = recv(fd, scratch.data(), size, MSG_PEEK | MSG_DONTWAIT);
+  const ssize_t got = recv(static_cast<int>(fd), scratch.data(), size, MSG_PEEK | MSG_DONTWAIT);
   if (got > 0) return static_cast<int>(got);
   if (got == 0) return -2;
-  switch (errno) {
-    case ECONNRESET:
-    case ECONNABORTED:
-    case ENOTCONN:
-    case ESHUTDOWN:
-    case EPIPE:
-      return -2;
-    default:
-      return 0;
+  return BrokenConnection(errno) ? -2 : 0;
+}
+
+int NetReceive(SocketId fd, char* block, int size) {
+  if (fd <= 0 || block == nullptr || size < 0) return -1;
+  return static_cast<int>(recv(static_cast<int>(fd), block, static_cast<size_t>(size), 0));
+}
+
+int NetSend(SocketId fd, std::string_view bytes) {
+  if (fd <= 0) return -1;
+  const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
+  const ssize_t sent = send(static_cast<int>(fd), bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return static_cast<int>(sent);
+}
+
+IoResult NetReceiveNow(SocketId fd, char* block, int size) {
+  if (fd <= 0 || block == nullptr || size <= 0) return {IoStatus::kBroken, 0};
+  for (;;) {
+    const ssize_t got = recv(static_cast<int>(fd), block, static_cast<size_t>(size), MSG_DONTWAIT);
+    if (got > 0) return {IoStatus::kDone, static_cast<int>(got)};
+    if (got == 0) return {IoStatus::kClosed, 0};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::kWouldBlock, 0};
+    return {IoStatus::kBroken, 0};
   }
 }
 
-int NetReceive(int fd, char* block, int size) {
-  if (fd <= 0 || block == nullptr || size < 0) return -1;
-  return static_cast<int>(recv(fd, block, static_cast<size_t>(size), 0));
-}
-
-int NetSend(int fd, std::string_view bytes) {
-  if (fd <= 0) return -1;
+IoResult NetSendNow(SocketId fd, std::string_view bytes) {
+  if (fd <= 0) return {IoStatus::kBroken, 0};
+  if (bytes.empty()) return {IoStatus::kWouldBlock, 0};
   const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
-  // A peer that stops reading must not freeze the sender's loop: what the kernel cannot take
-  // at once is lost like any failed send, also on the client's blocking connection.
-  return static_cast<int>(send(fd, bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT));
+  for (;;) {
+    const ssize_t sent =
+        send(static_cast<int>(fd), bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) return {IoStatus::kDone, static_cast<int>(sent)};
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::kWouldBlock, 0};
+    return {IoStatus::kBroken, 0};
+  }
 }
 
-void NetClose(int fd) {
-  if (fd > 0) close(fd);
+void NetClose(SocketId fd) {
+  if (fd > 0) close(static_cast<int>(fd));
 }
 
-int NetPendingBytes(int fd) {
+int NetPendingBytes(SocketId fd) {
   int pending = 0;
-  if (fd <= 0 || ioctl(fd, FIONREAD, &pending) != 0) return 0;
+  if (fd <= 0 || ioctl(static_cast<int>(fd), FIONREAD, &pending) != 0) return 0;
   return pending;
 }
 
-int NetReadyForReading(std::span<const int> fds, std::span<bool> ready) {
+int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
   constexpr size_t kOnStack = 256;
   std::array<pollfd, kOnStack> local;
   std::vector<pollfd> heap;
   pollfd* set = local.data();
-  if (fds.size() > kOnStack) {
-    heap.resize(fds.size());
+  if (sockets.size() > kOnStack) {
+    heap.resize(sockets.size());
     set = heap.data();
   }
-  for (size_t i = 0; i < fds.size(); ++i) set[i] = pollfd{fds[i], POLLIN, 0};
-  if (poll(set, fds.size(), 0) < 0) {
-    // Without the kernel's answer every descriptor counts as ready: the peeks then decide.
-    std::fill(ready.begin(), ready.end(), true);
-    return static_cast<int>(ready.size());
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    const short events =
+        static_cast<short>((sockets[i].read ? POLLIN : 0) | (sockets[i].write ? POLLOUT : 0));
+    set[i] = pollfd{static_cast<int>(sockets[i].socket), events, 0};
+  }
+  int answered;
+  do {
+    answered = poll(set, sockets.size(), std::max(timeoutMs, 0));
+  } while (answered < 0 && errno == EINTR && timeoutMs == 0);
+  if (answered < 0) {
+    // Without the kernel's answer every socket counts as ready: the reads then decide.
+    for (SocketInterest& s : sockets) s.ready = true;
+    return static_cast<int>(sockets.size());
   }
   int count = 0;
-  for (size_t i = 0; i < fds.size() && i < ready.size(); ++i) {
-    ready[i] = set[i].revents != 0;
-    count += ready[i] ? 1 : 0;
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    sockets[i].ready = set[i].revents != 0;
+    count += sockets[i].ready ? 1 : 0;
   }
   return count;
 }
 
-int NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
   sockaddr_in target{};
   if (!ResolveDotted(address, port, target)) return 0;
   const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));

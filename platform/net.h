@@ -1,5 +1,5 @@
-// POSIX sockets: the one place that knows them. Connection ids are file descriptors, never 0;
-// 0 means failure or none.
+// The sockets seam: the one place that knows the platform's sockets. Socket ids are never
+// 0; 0 means failure or none.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/socket_id.h"
 
 namespace chat {
 
@@ -23,30 +25,48 @@ NetStack RealNetStack();
 
 // Listener: non-blocking, SO_REUSEADDR, bound to the IPv4 wildcard address, backlog 100;
 // 0 when it cannot be made, bound (the port is in use) or listened on.
-int NetOpenListener(uint16_t port);
+SocketId NetOpenListener(uint16_t port);
 // One pending connection, made non-blocking with TCP_NODELAY; 0 when none is pending, on
 // any accept error and for listener 0.
-int NetAccept(int listener);
+SocketId NetAccept(SocketId listener);
 // Up to n bytes (at most 64) looked at without removing them and without waiting: their
 // count, 0 when nothing is pending (or on an error that is not a broken connection), -2
 // when the peer closed or reset.
-int NetPeek(int fd, int n);
+int NetPeek(SocketId fd, int n);
 // One recv without flags: bytes read, 0 when the peer closed, -1 on error or for fd 0.
-int NetReceive(int fd, char* block, int size);
-// One send of all bytes, never looped and never raising SIGPIPE: bytes sent, or -1 on
-// error or for fd 0.
-int NetSend(int fd, std::string_view bytes);
+int NetReceive(SocketId fd, char* block, int size);
+// One send of the bytes, never looped, never waiting and never raising SIGPIPE: bytes the
+// kernel took (possibly fewer, 0 when it has no room now), or -1 on error or for fd 0.
+int NetSend(SocketId fd, std::string_view bytes);
+
+// What one non-blocking read or write did.
+enum class IoStatus {
+  kDone,        // `bytes` moved (at least 1)
+  kWouldBlock,  // nothing to read now, or no room to write now
+  kClosed,      // the peer closed in order (reads only)
+  kBroken,      // reset, aborted or any other failure
+};
+struct IoResult {
+  IoStatus status = IoStatus::kWouldBlock;
+  int bytes = 0;
+};
+// One read of up to `size` bytes that never waits, also on a blocking socket.
+IoResult NetReceiveNow(SocketId fd, char* block, int size);
+// One write of up to all bytes that never waits, also on a blocking socket.
+IoResult NetSendNow(SocketId fd, std::string_view bytes);
+
 // Closes fds above 0; 0 and below are left alone (0 is stdin).
-void NetClose(int fd);
+void NetClose(SocketId fd);
 // Pending byte count (FIONREAD); 0 when the query fails.
-int NetPendingBytes(int fd);
-// Which of `fds` have something to read or have closed, asked of the kernel once; fills
-// `ready` (same length) and gives the number ready. Never waits. When the kernel cannot
-// answer, every one counts as ready.
-int NetReadyForReading(std::span<const int> fds, std::span<bool> ready);
+int NetPendingBytes(SocketId fd);
+// Waits at most `timeoutMs` (0: not at all) until one of the sockets is ready as it asks
+// (readable includes closed; writable includes broken), asked of the kernel once; fills
+// each entry's `ready` and gives the number ready. When the kernel cannot answer, every
+// one counts as ready.
+int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs);
 // Connects to a dotted IPv4 address, giving up after `timeoutMs`; the descriptor in
 // blocking mode with TCP_NODELAY, or 0 when the text is no address, the peer refuses or the
 // time runs out.
-int NetConnect(std::string_view address, uint16_t port, int timeoutMs);
+SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs);
 
 }  // namespace chat

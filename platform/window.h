@@ -5,10 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/socket_id.h"
+
 namespace chat {
+
+// Every log keeps at most this many of its newest lines and about this many bytes of text,
+// dropping the oldest, so that no flood can grow a program without end.
+constexpr int kLogLineLimit = 20000;
+constexpr int kLogByteLimit = 8 * 1024 * 1024;
+// Texts read from controls are cut at this many characters.
+constexpr int kReadTextLimit = 31999;
 
 enum class ControlKind {
   kGroupBox,      // frame with a caption; no focus
@@ -34,15 +44,15 @@ struct ControlSpec {
 
 struct WindowSpec {
   std::string_view title;
-  int x = 0, y = 0;                      // outer top-left corner on the screen
-  int innerWidth = 0, innerHeight = 0;   // the client area
+  int x = 0, y = 0;                     // outer top-left corner on the screen
+  int innerWidth = 0, innerHeight = 0;  // the client area
 };
 
 struct WindowEvent {
   enum class Kind { kNone, kControl, kShortcut, kResize, kClose };
   Kind kind = Kind::kNone;
-  int id = 0;                  // control number (kControl) or shortcut identifier (kShortcut)
-  int width = 0, height = 0;   // new inner size (kResize)
+  int id = 0;                 // control number (kControl) or shortcut identifier (kShortcut)
+  int width = 0, height = 0;  // new inner size (kResize)
 };
 
 struct LogFont {
@@ -61,6 +71,10 @@ class Window {
   virtual void Close() = 0;
   // Lets the toolkit handle what is pending, then takes at most one event; never waits.
   virtual WindowEvent NextEvent() = 0;
+  // Waits at most `timeoutMs` until the window has an event to give or one of the sockets
+  // is ready as it asks (each entry's `ready` is filled); returns at once when either is so
+  // already. Handles toolkit work meanwhile but takes no event.
+  virtual void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) = 0;
   // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
   virtual void AddReturnShortcut(int id) = 0;
 

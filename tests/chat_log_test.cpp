@@ -70,15 +70,21 @@ TEST_F(ChatLogTest, StampTakesTheTimeOfTheCall) {
 
 TEST_F(ChatLogTest, WholeInsertionInTheLineColour) {
   Append("first", 255, false);
-  Append("a\nb", 51200, true);
+  Append(
+      "a\r\nb\x01"
+      "c\x7F",
+      51200, true);
   Append("third", 1362160, false);
   const std::vector<LogRun> runs = window.Log(kChatLogId).runs;
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].text, "first");
   EXPECT_EQ(runs[0].colour, 255);
-  // The line break before it, the stamp and every line inside the text share its colour;
-  // only the first of its lines is stamped.
-  EXPECT_EQ(runs[1].text, "\n[09:05:03]: a\nb");
+  // The line break before it, the stamp and the text share its colour; the text's control
+  // bytes show as marks, so one line stays one line and nobody forges a stamped line.
+  EXPECT_EQ(runs[1].text,
+            "\n[09:05:03]: a\xB6\xB6"
+            "b\xB7"
+            "c\xB7");
   EXPECT_EQ(runs[1].colour, 51200);
   EXPECT_EQ(runs[2].text, "\nthird");
   EXPECT_EQ(runs[2].colour, 1362160);

@@ -91,7 +91,7 @@ TEST(OpenConnectionTest, ConnectionIsBlockingWithNoDelayAndNeverDescriptorZero) 
   socklen_t length = sizeof on;
   ASSERT_EQ(getsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
   EXPECT_NE(on, 0);
-  CloseConnection(connection);
+  NetClose(connection);
   EXPECT_FALSE(IsOpen(connection));
   close(listener);
 }
@@ -109,14 +109,14 @@ class PollConnectionTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    CloseConnection(connection_);
+    NetClose(connection_);
     if (host_ >= 0) close(host_);
     close(listener_);
   }
 
   std::string Receive() {
     std::vector<char> block(1000, '\0');
-    const int got = ReceiveBlock(connection_, block.data(), static_cast<int>(block.size()));
+    const int got = NetReceive(connection_, block.data(), static_cast<int>(block.size()));
     return got > 0 ? std::string(block.data(), static_cast<size_t>(got)) : std::string();
   }
 
@@ -157,7 +157,7 @@ TEST_F(PollConnectionTest, HostCloseShowsOnlyOnceEverythingWasRead) {
     EXPECT_EQ(PollConnection(connection_), kConnectionLost) << c.name;
     EXPECT_EQ(PollConnection(connection_), kConnectionLost) << c.name << ", and it stays so";
 
-    CloseConnection(connection_);
+    NetClose(connection_);
     connection_ = OpenConnection("127.0.0.1", BoundPort(listener_));
     ASSERT_GT(connection_, 0);
     host_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -168,11 +168,11 @@ TEST_F(PollConnectionTest, HostCloseShowsOnlyOnceEverythingWasRead) {
 TEST_F(PollConnectionTest, SendAfterTheHostLeftFailsWithoutSigpipe) {
   // The test runner may hand down SIGPIPE ignored, which would hide a send that raises it.
   signal(SIGPIPE, SIG_DFL);
-  EXPECT_EQ(SendText(connection_, "MESSAGE|hi"), 10);
+  EXPECT_EQ(NetSend(connection_, "MESSAGE|hi"), 10);
   close(host_);
   host_ = -1;
-  EXPECT_TRUE(testing::WaitUntil([&] { return SendText(connection_, "MESSAGE|x") == -1; }));
-  for (int again = 0; again < 3; ++again) EXPECT_EQ(SendText(connection_, "x"), -1);
+  EXPECT_TRUE(testing::WaitUntil([&] { return NetSend(connection_, "MESSAGE|x") == -1; }));
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(NetSend(connection_, "x"), -1);
 }
 
 TEST_F(PollConnectionTest, SendToAHostThatStopsReadingNeverBlocks) {
@@ -180,8 +180,8 @@ TEST_F(PollConnectionTest, SendToAHostThatStopsReadingNeverBlocks) {
   const std::string line(64 * 1024, 'x');
   int sent = 0;
   int attempts = 0;
-  while (attempts < 10000 && (sent = SendText(connection_, line)) > 0) ++attempts;
-  EXPECT_EQ(sent, -1) << "after " << attempts << " sends";
+  while (attempts < 10000 && (sent = NetSend(connection_, line)) > 0) ++attempts;
+  EXPECT_EQ(sent, 0) << "the kernel takes nothing more, after " << attempts << " sends";
 }
 
 }  // namespace

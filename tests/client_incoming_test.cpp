@@ -148,12 +148,6 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
        false,
        "Anna",
        {"anna - 10.0.0.7"}},
-      {"two notices in one receive",
-       "BOOT|CLIENT_NEW|a|1.2.3.4|255BOOT|CLIENT_NEW|b|5.6.7.8|65280",
-       Line{"a - 1.2.3.4 ist beigetreten!", 255, true},
-       false,
-       "Anna",
-       {"a - 1.2.3.4"}},
       {"a name of 10,000 characters",
        "BOOT|CLIENT_NEW|" + longName + "|10.0.0.3|255",
        Line{longName + " - 10.0.0.3 ist beigetreten!", 255, true},
@@ -180,6 +174,26 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
     EXPECT_EQ(bench.state.ownName, c.ownNameAfter) << c.name;
     EXPECT_EQ(bench.state.peers, c.peersAfter) << c.name;
   }
+}
+
+TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  const std::size_t before = bench.Lines().size();
+  bench.Deliver(
+      "BOOT|CLIENT_NEW|a|1.2.3.4|255BOOT|CLIENT_NEW|b|5.6.7.8|65280COLOR|7|a: COLOR"
+      "COLOR|7|a: hiBOOT|CLIENT_KICKCOLOR|7|nach dem Kick");
+  EXPECT_EQ(
+      bench.LinesFrom(before),
+      (std::vector<Line>{{"a - 1.2.3.4 ist beigetreten!", 255, true},
+                         {"b - 5.6.7.8 ist beigetreten!", 65280, true},
+                         {"a: COLOR", 7, true},
+                         {"a: hi", 7, true},
+                         {"Du wurdest vom Host gekickt! Bestimmt nich ohne Grund...", 200, true}}))
+      << "what follows the kick is not read: the connection is closed";
+  EXPECT_EQ(bench.state.peers, (PeerList{"a - 1.2.3.4", "b - 5.6.7.8"}));
+  EXPECT_FALSE(bench.state.connected);
 }
 
 TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
@@ -243,6 +257,9 @@ TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
   }
   sender.join();
   const std::size_t before = bench.Lines().size();
+  bench.Pass();
+  EXPECT_TRUE(bench.LinesFrom(before).empty()) << "a long line waits for its stream to rest";
+  bench.clock.Advance(kOpenEndQuietMs);
   bench.Pass();
   const std::vector<Line> lines = bench.LinesFrom(before);
   ASSERT_EQ(lines.size(), 1u);

@@ -194,6 +194,7 @@ TEST_F(HostConsoleTest, KickSendsTheOrderAndForgetsTheParticipant) {
   run.window.SelectEntry(kClientListBox, 1);
   run.window.Click(kKickButton);
   EXPECT_EQ(bert_.peer.Take(kKickOrder.size()), kKickOrder);
+  EXPECT_TRUE(bert_.peer.WaitClosed()) << "a kicked participant cannot stay";
   const std::string kicked = "Client Bert - " + bertId + " kicked";
   ASSERT_TRUE(run.WaitForLine(kicked));
   EXPECT_EQ(run.Lines().back(), (LogLine{kicked, 65280, false}));

@@ -62,7 +62,7 @@ TEST(LoginWaitTest, ReadsTheReplyFieldsIntoTheEntry) {
     const char* admission;  // the text after the connection number
   } kCases[] = {
       {"four fields", "Anna|255|pc-anna|10.0.0.1", "Anna - 10.0.0.1", 255, " - pc-anna - 10.0.0.1"},
-      {"name only", "Solo", "Solo - ", 0, " -  - "},
+      {"empty fields", "Leer|||", "Leer - ", 0, " -  - "},
       {"colour not a number", "Rot|rot|pc|1.2.3.4", "Rot - 1.2.3.4", 0, " - pc - 1.2.3.4"},
       {"no colour chosen", "Grau|-1|pc|1.2.3.4", "Grau - 1.2.3.4", -1, " - pc - 1.2.3.4"},
       {"more fields", "Viel|7|pc|1.2.3.4|zu viel", "Viel - 1.2.3.4", 7, " - pc - 1.2.3.4"},
@@ -87,6 +87,41 @@ TEST(LoginWaitTest, ReadsTheReplyFieldsIntoTheEntry) {
   }
 }
 
+TEST(LoginWaitTest, ReadsAReplyThatArrivesInPiecesOnWithinTheLimit) {
+  static const struct {
+    const char* name;
+    int pollsPerByte;
+    bool admitted;
+  } kCases[] = {
+      {"a byte every poll", 1, true},
+      {"a byte every 20 polls, done after the limit", 20, false},
+  };
+  const std::string reply = "s|7|pc|10.0.0.5";
+  for (const auto& c : kCases) {
+    DirectHost direct;
+    RawPeer peer;
+    const ConnectionId connection = direct.Accept(peer);
+    int polls = 0;
+    direct.clock.SetSleepHook([&](uint32_t ms) {
+      if (ms != kLoginPollPauseMs || ++polls % c.pollsPerByte != 0) return;
+      const std::size_t at = static_cast<std::size_t>(polls / c.pollsPerByte) - 1;
+      if (at >= reply.size()) return;
+      peer.Send(reply.substr(at, 1));
+      WaitUntil([&] { return NetPendingBytes(connection) >= 1; });
+    });
+    HandleNewConnection(direct.host, connection);
+    direct.clock.SetSleepHook(nullptr);
+    if (!c.admitted) {
+      EXPECT_TRUE(direct.host.clients.empty()) << c.name;
+      EXPECT_EQ(direct.Lines().back(), kLoginFailed) << c.name;
+      continue;
+    }
+    ASSERT_EQ(direct.host.clients.size(), 1u) << c.name;
+    EXPECT_EQ(PeerLabelOf(direct.host.clients[0]), "s - 10.0.0.5") << c.name;
+    EXPECT_EQ(direct.host.clients[0].colour, 7) << c.name;
+  }
+}
+
 TEST(LoginWaitTest, RefusesANameThatIsTaken) {
   static const struct {
     const char* name;
@@ -95,7 +130,10 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
     bool refused;
   } kCases[] = {
       {"same name", "Anna", "Anna", true},
-      {"two empty names", "", "", true},
+      {"empty name", "Anna", "", true},
+      {"the operator's name", "Anna", "Host", true},
+      {"the operator's name in other letters", "Anna", "hOsT", true},
+      {"a longer name with it", "Anna", "Hostess", false},
       {"letter case differs", "Anna", "anna", false},
       {"trailing blank", "Anna", "Anna ", false},
   };
@@ -115,6 +153,7 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
       EXPECT_EQ(newcomer.peer.Take(5 + refusal.size()), "DATA?" + refusal) << c.name;
       EXPECT_EQ(direct.Lines().size(), linesBefore) << c.name << ": a refusal logs nothing";
       EXPECT_TRUE(present.peer.Received().empty()) << c.name;
+      EXPECT_TRUE(newcomer.peer.WaitClosed()) << c.name << ": a refused newcomer cannot stay";
     } else {
       labels.push_back(newcomer.Label());
       EXPECT_EQ(present.peer.Take(newcomer.Introduction().size()), newcomer.Introduction())
@@ -210,11 +249,8 @@ TEST_F(HostLoginTest, NewcomerThatDoesNotAnswerIsNotAdmitted) {
     EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{kLoginFailed})) << c.name;
     EXPECT_TRUE(run.Entries(kClientListBox).empty()) << c.name;
     if (c.closes) continue;
-    // The host leaves the connection open; a reply that comes now finds no participant.
-    EXPECT_FALSE(late.peer.WaitClosed(std::chrono::milliseconds(0))) << c.name;
-    late.peer.Send(late.Reply());
-    run.Settle();
-    EXPECT_EQ(run.LinesFrom(before).size(), 1u) << c.name;
+    // A newcomer without an entry cannot stay: the host closes its connection.
+    EXPECT_TRUE(late.peer.WaitClosed()) << c.name;
     EXPECT_TRUE(late.peer.Received().empty()) << c.name;
   }
 }

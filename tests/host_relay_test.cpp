@@ -77,9 +77,9 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
       {"two messages in one receive",
        kAnna,
        "MESSAGE|einsMESSAGE|zwei",
-       {{"Anna: einsMESSAGE", kAnnaColour, true}},
-       ColorMessage(kAnnaColour, "Anna: einsMESSAGE"),
-       ColorMessage(kAnnaColour, "Anna: einsMESSAGE")},
+       {{"Anna: eins", kAnnaColour, true}, {"Anna: zwei", kAnnaColour, true}},
+       ColorMessage(kAnnaColour, "Anna: eins") + ColorMessage(kAnnaColour, "Anna: zwei"),
+       ColorMessage(kAnnaColour, "Anna: eins") + ColorMessage(kAnnaColour, "Anna: zwei")},
       {"personal",
        kAnna,
        "MESSAGE_PERSONAL|Bert - 10.0.0.2|psst",
@@ -107,7 +107,12 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
        ""},
       {"personal to an unknown label", kAnna, "MESSAGE_PERSONAL|Zoe - 10.0.0.9|hi", {}, "", ""},
       {"personal to a bare name", kAnna, "MESSAGE_PERSONAL|Bert|hi", {}, "", ""},
-      {"boot without order", kAnna, "BOOT", {{"BOOT-Order unknown! -> ", kRed200, true}}, "", ""},
+      {"boot without order, glued to a line",
+       kAnna,
+       "BOOTMESSAGE|x",
+       {{"BOOT-Order unknown! -> ", kRed200, true}, {"Anna: x", kAnnaColour, true}},
+       ColorMessage(kAnnaColour, "Anna: x"),
+       ColorMessage(kAnnaColour, "Anna: x")},
       {"unknown boot order",
        kBert,
        "BOOT|DANCE",
@@ -164,6 +169,10 @@ TEST_F(HostRelayTest, DepartedParticipantIsForgottenAndMayJoinAgain) {
     }
     const std::string departed = "Client Bert - " + id + c.suffix;
     ASSERT_TRUE(run.WaitForLine(departed)) << c.name;
+    if (c.order != nullptr) {
+      EXPECT_TRUE(bert_.peer.WaitClosed()) << c.name << ": the host is done with it";
+    }
+    bert_.peer.Close();
     Mark();
     EXPECT_EQ(run.LinesFrom(before),
               (std::vector<LogLine>{{departed, kBertColour, true}, kMarkerLine}))
@@ -196,13 +205,14 @@ TEST_F(HostRelayTest, ReusedConnectionIsNeverTakenForTheDepartedParticipant) {
 TEST(RelayReceiveTest, OneReceiveIsOneMessageCutAtItsFirstZeroByte) {
   DirectHost direct;
   // A receive buffer that holds the largest message whole before the host reads it.
-  const int buffer = 4 * kReceiveBlockSize;
+  constexpr int kLargest = 1000000;
+  const int buffer = 4 * kLargest;
   ::setsockopt(direct.host.server.listener, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer);
   Participant anna{"Anna", kAnnaColour, "10.0.0.1"};
   const ConnectionId connection = direct.LogIn(anna);
   ASSERT_EQ(direct.host.clients.size(), 1u);
 
-  const std::string whole = "MESSAGE|" + std::string(kReceiveBlockSize - 8, 'x');
+  const std::string whole = "MESSAGE|" + std::string(kLargest - 8, 'x');
   static const struct {
     const char* name;
     std::string message;
@@ -218,7 +228,7 @@ TEST(RelayReceiveTest, OneReceiveIsOneMessageCutAtItsFirstZeroByte) {
         [&] { return NetPendingBytes(connection) == static_cast<int>(c.message.size()); });
     sender.join();
     if (!queued) GTEST_SKIP() << c.name << ": the system would not queue the message whole";
-    HandleClientData(direct.host, connection);
+    direct.HandleData(connection);
     EXPECT_EQ(direct.Lines().back(), (LogLine{c.line, kAnnaColour, true})) << c.name;
     EXPECT_EQ(NetPendingBytes(connection), 0) << c.name;
   }

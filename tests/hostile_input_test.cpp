@@ -37,12 +37,14 @@ std::string HighBytes() {
 const std::string kHigh = HighBytes();
 
 // The colour the log keeps of a ColourNumber: its low 24 bits.
+constexpr int kBlock = 1000000;  // the largest message the programs once read in one go
+
 constexpr int32_t Shown(ColourNumber colour) { return colour & 0xFFFFFF; }
 
 // Socket buffers that take a whole receive block in one go, for the host's listener (its
 // connections inherit them) or one connection; false when the system will not give them.
 bool HoldMegabytes(int fd) {
-  const int size = 4 * kReceiveBlockSize;
+  const int size = 4 * kBlock;
   for (int option : {SO_RCVBUF, SO_SNDBUF}) {
     const int forced = option == SO_RCVBUF ? SO_RCVBUFFORCE : SO_SNDBUFFORCE;
     if (::setsockopt(fd, SOL_SOCKET, forced, &size, sizeof size) != 0) {
@@ -51,7 +53,7 @@ bool HoldMegabytes(int fd) {
     int granted = 0;
     socklen_t length = sizeof granted;
     ::getsockopt(fd, SOL_SOCKET, option, &granted, &length);
-    if (granted < 2 * kReceiveBlockSize) return false;
+    if (granted < 2 * kBlock) return false;
   }
   return true;
 }
@@ -61,7 +63,7 @@ constexpr std::string_view kMark = "\x01mark";
 
 // What the host sent the participant since the last look.
 std::string SentTo(Participant& p, ConnectionId connection) {
-  SendText(connection, kMark);
+  NetSend(connection, kMark);
   std::string stream = p.peer.TakeThrough(kMark);
   EXPECT_FALSE(stream.empty()) << p.name << " got no mark";
   return stream.substr(0, stream.size() - std::min(stream.size(), kMark.size()));
@@ -84,7 +86,7 @@ class HostileRelayTest : public ::testing::Test {
     ASSERT_TRUE(anna_.peer.Send(message));
     ASSERT_TRUE(WaitUntil(
         [&] { return NetPendingBytes(annaConnection_) == static_cast<int>(message.size()); }));
-    HandleClientData(direct_.host, annaConnection_);
+    direct_.HandleData(annaConnection_);
     const std::vector<LogLine> all = direct_.Lines();
     newLines_.assign(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end());
   }
@@ -178,7 +180,7 @@ TEST(HostileLoginTest, AdmitsWhatTheReplyHoldsAndTellsEverybody) {
        {"Zoe", 0, 255, "1.2.3.4"},
        "pc",
        "BOOT|CLIENT_NEW|Zoe|1.2.3.4|255"},
-      {"1,000 separators", kSeparators, {"", 0, 0, ""}, "", "BOOT|CLIENT_NEW|||0"},
+      {"1,000 separators", "Zoe" + kSeparators, {"Zoe", 0, 0, ""}, "", "BOOT|CLIENT_NEW|Zoe||0"},
       {"lowest colour",
        "Zoe|-2147483648|pc|1.2.3.4",
        {"Zoe", 0, INT32_MIN, "1.2.3.4"},
@@ -248,7 +250,9 @@ TEST(HostileLoginTest, RefusesALongNameThatIsTakenWithTheWholeName) {
 
   EXPECT_EQ(direct.host.clients.size(), 1u);
   EXPECT_EQ(direct.Lines().size(), before);
-  EXPECT_EQ(SentTo(second, connection), "DATA?BOOT|CLIENT_DOUBLE|" + kLongName);
+  // The refused newcomer hears why, and then the host closes its connection.
+  ASSERT_TRUE(second.peer.WaitClosed());
+  EXPECT_EQ(second.peer.Received(), "DATA?BOOT|CLIENT_DOUBLE|" + kLongName);
   EXPECT_EQ(SentTo(first, firstConnection), "");
 }
 
@@ -265,9 +269,9 @@ TEST(HostileMegabyteTest, HostTakesAWholeBlock) {
 
   // A login reply whose last field lies at the end of the block.
   const std::string tail = "|1.2.3.4";
-  const std::string hostName(kReceiveBlockSize - 8 - tail.size(), 'h');
+  const std::string hostName(kBlock - 8 - tail.size(), 'h');
   const std::string reply = "Zoe|255|" + hostName + tail;
-  ASSERT_EQ(reply.size(), static_cast<std::size_t>(kReceiveBlockSize));
+  ASSERT_EQ(reply.size(), static_cast<std::size_t>(kBlock));
   Participant zoe{"Zoe", 255, "1.2.3.4"};
   const ConnectionId connection = direct.Accept(zoe.peer);
   direct.Handshake(zoe.peer, connection, reply, 1);
@@ -282,12 +286,12 @@ TEST(HostileMegabyteTest, HostTakesAWholeBlock) {
   EXPECT_EQ(SentTo(zoe, connection), "DATA?" + anna.Introduction() + zoe.Introduction());
 
   // A line to all of a whole block, relayed whole to both.
-  const std::string text(kReceiveBlockSize - 8, 'x');
+  const std::string text(kBlock - 8, 'x');
   const std::string message = "MESSAGE|" + text;
   ASSERT_TRUE(anna.peer.Send(message));
   ASSERT_TRUE(WaitUntil(
       [&] { return NetPendingBytes(annaConnection) == static_cast<int>(message.size()); }));
-  HandleClientData(direct.host, annaConnection);
+  direct.HandleData(annaConnection);
   EXPECT_TRUE(direct.Lines().back() == (LogLine{"Anna: " + text, kAnnaColour, true}));
   const std::string relayed = ColorMessage(kAnnaColour, "Anna: " + text);
   EXPECT_TRUE(SentTo(anna, annaConnection) == relayed);
@@ -391,7 +395,7 @@ TEST(HostileMegabyteTest, ClientTakesAWholeBlock) {
   if (!HoldMegabytes(bench.state.connection)) {
     GTEST_SKIP() << "the system will not give socket buffers of megabytes";
   }
-  const std::string text(kReceiveBlockSize - 10, 'x');
+  const std::string text(chat::testing::kBlock - 10, 'x');
   bench.Deliver("COLOR|255|" + text);
   EXPECT_TRUE(bench.Lines().back() == (Line{text, 255, true}));
   EXPECT_TRUE(bench.state.connected);

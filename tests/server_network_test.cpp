@@ -56,7 +56,7 @@ class ServerNetworkTest : public ::testing::Test {
     Peer peer{ConnectLoopback(port_), 0};
     EXPECT_GE(peer.fd, 0);
     EXPECT_TRUE(BecomesReadable(server_.listener));
-    EXPECT_EQ(PollServer(server_), kNewConnection);
+    EXPECT_EQ(PollServer(server_, 0), kNewConnection);
     peer.connection = EventConnection(server_);
     peers_.push_back(peer);
     return static_cast<int>(peers_.size()) - 1;
@@ -84,7 +84,7 @@ class ServerNetworkTest : public ::testing::Test {
 
   std::string Receive(ConnectionId connection) {
     std::vector<char> block(1000, '\0');
-    const int got = ReceiveBlock(connection, block.data(), static_cast<int>(block.size()));
+    const int got = NetReceive(connection, block.data(), static_cast<int>(block.size()));
     return got > 0 ? std::string(block.data(), static_cast<size_t>(got)) : std::string();
   }
 
@@ -128,7 +128,7 @@ TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
   }
   // Non-blocking in practice: a receive with nothing queued returns at once.
   char block[16];
-  EXPECT_EQ(ReceiveBlock(accepted, block, sizeof block), -1);
+  EXPECT_EQ(NetReceive(accepted, block, sizeof block), -1);
 }
 
 TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
@@ -136,14 +136,14 @@ TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
   Say(7, "seven");
   Say(3, "three");
   for (int poll = 0; poll < 3; ++poll) {
-    ASSERT_EQ(PollServer(server_), kDataPending) << "poll " << poll;
+    ASSERT_EQ(PollServer(server_, 0), kDataPending) << "poll " << poll;
     EXPECT_EQ(EventConnection(server_), peers_[3].connection) << "poll " << poll;
   }
   EXPECT_EQ(Receive(peers_[3].connection), "three");
-  ASSERT_EQ(PollServer(server_), kDataPending);
+  ASSERT_EQ(PollServer(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[7].connection);
   EXPECT_EQ(Receive(peers_[7].connection), "seven");
-  EXPECT_EQ(PollServer(server_), kNoEvent);
+  EXPECT_EQ(PollServer(server_, 0), kNoEvent);
   EXPECT_EQ(EventConnection(server_), 0);
 }
 
@@ -153,10 +153,10 @@ TEST_F(ServerNetworkTest, PendingAcceptGoesBeforeData) {
   Peer newcomer{ConnectLoopback(port_), 0};
   peers_.push_back(newcomer);
   ASSERT_TRUE(BecomesReadable(server_.listener));
-  ASSERT_EQ(PollServer(server_), kNewConnection);
+  ASSERT_EQ(PollServer(server_, 0), kNewConnection);
   EXPECT_EQ(SlotOf(EventConnection(server_)), 1);
   EXPECT_EQ(server_.count, 2);
-  ASSERT_EQ(PollServer(server_), kDataPending);
+  ASSERT_EQ(PollServer(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[0].connection);
 }
 
@@ -177,16 +177,16 @@ TEST_F(ServerNetworkTest, DataBeforeACloseIsReportedFirst) {
     Leave(i, c.reset);
     ASSERT_TRUE(BecomesReadable(connection)) << c.name;
     if (c.hasData) {
-      EXPECT_EQ(PollServer(server_), kDataPending) << c.name;
-      EXPECT_EQ(PollServer(server_), kDataPending) << c.name << ", not yet read";
+      EXPECT_EQ(PollServer(server_, 0), kDataPending) << c.name;
+      EXPECT_EQ(PollServer(server_, 0), kDataPending) << c.name << ", not yet read";
       EXPECT_EQ(Receive(connection), "BOOT|CLIENT_CLOSE") << c.name;
     }
-    EXPECT_EQ(PollServer(server_), kConnectionLost) << c.name;
+    EXPECT_EQ(PollServer(server_, 0), kConnectionLost) << c.name;
     EXPECT_EQ(EventConnection(server_), connection) << c.name;
     EXPECT_EQ(SlotOf(connection), -1) << c.name;
     EXPECT_EQ(server_.count, 0) << c.name;
     EXPECT_FALSE(IsOpen(connection)) << c.name << ": the layer closes it";
-    EXPECT_EQ(PollServer(server_), kNoEvent) << c.name;
+    EXPECT_EQ(PollServer(server_, 0), kNoEvent) << c.name;
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(ServerNetworkTest, NewcomerTakesTheFirstFreeSlot) {
   const ConnectionId middle = peers_[1].connection;
   Leave(1);
   ASSERT_TRUE(BecomesReadable(middle));
-  ASSERT_EQ(PollServer(server_), kConnectionLost);
+  ASSERT_EQ(PollServer(server_, 0), kConnectionLost);
   EXPECT_EQ(server_.slots[1], kFreeSlot);
   const int i = Join();
   EXPECT_EQ(server_.slots[1], peers_[i].connection);
@@ -209,7 +209,7 @@ TEST_F(ServerNetworkTest, CloseServerEndsEveryConnectionAndAFreshServerStartsEmp
     const ConnectionId connection = peers_[i].connection;
     Leave(i);
     ASSERT_TRUE(BecomesReadable(connection));
-    ASSERT_EQ(PollServer(server_), kConnectionLost);
+    ASSERT_EQ(PollServer(server_, 0), kConnectionLost);
   }
   ASSERT_EQ(server_.count, 3);
   CloseServer(server_);
@@ -289,14 +289,14 @@ TEST_F(ServerNetworkTest, FullTableClosesTheNewcomerAtOnceAndGoesOnToTheData) {
   const int extra = ConnectLoopback(port_);
   ASSERT_GE(extra, 0);
   ASSERT_TRUE(BecomesReadable(server_.listener));
-  ASSERT_EQ(PollServer(server_), kDataPending);
+  ASSERT_EQ(PollServer(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[3].connection);
   EXPECT_EQ(server_.count, kSlotCount);
   EXPECT_TRUE(SeesEof(extra));
   close(extra);
   EXPECT_EQ(OpenDescriptorCount(), before);
   EXPECT_EQ(Receive(peers_[3].connection), "still here");
-  EXPECT_EQ(PollServer(server_), kNoEvent);
+  EXPECT_EQ(PollServer(server_, 0), kNoEvent);
 }
 
 TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
@@ -304,12 +304,12 @@ TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
   signal(SIGPIPE, SIG_DFL);
   const int i = Join();
   const ConnectionId connection = peers_[i].connection;
-  EXPECT_EQ(SendText(connection, "DATA?"), 5);
+  EXPECT_EQ(NetSend(connection, "DATA?"), 5);
   Leave(i);
   // The first send after the close may still be taken; the peer's reset makes a later fail.
-  EXPECT_TRUE(testing::WaitUntil([&] { return SendText(connection, "COLOR|200|x") == -1; }));
+  EXPECT_TRUE(testing::WaitUntil([&] { return NetSend(connection, "COLOR|200|x") == -1; }));
   // The first failure reports the reset; the ones after it are where SIGPIPE would strike.
-  for (int again = 0; again < 3; ++again) EXPECT_EQ(SendText(connection, "x"), -1);
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(NetSend(connection, "x"), -1);
 }
 
 TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {
@@ -319,28 +319,28 @@ TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {
   const int waiting = ConnectLoopback(port_);
   ASSERT_TRUE(BecomesReadable(server_.listener));
 
-  EXPECT_EQ(PollOneConnection(server_, newcomer), kNoEvent);
+  EXPECT_EQ(PollOneConnection(server_, newcomer, 0), kNoEvent);
   EXPECT_EQ(server_.count, 2) << "it never accepts";
   Say(1, "Anna|255|pc|10.0.0.2");
-  EXPECT_EQ(PollOneConnection(server_, newcomer), kDataPending);
+  EXPECT_EQ(PollOneConnection(server_, newcomer, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), newcomer);
   EXPECT_EQ(Receive(newcomer), "Anna|255|pc|10.0.0.2");
   Leave(1);
   ASSERT_TRUE(BecomesReadable(newcomer));
-  EXPECT_EQ(PollOneConnection(server_, newcomer), kConnectionLost);
+  EXPECT_EQ(PollOneConnection(server_, newcomer, 0), kConnectionLost);
   EXPECT_EQ(EventConnection(server_), newcomer);
   EXPECT_EQ(server_.slots[1], kFreeSlot);
   EXPECT_EQ(server_.count, 1);
 
   const int stranger = ConnectLoopback(port_);
-  EXPECT_EQ(PollOneConnection(server_, stranger), kNoEvent) << "not in the table";
+  EXPECT_EQ(PollOneConnection(server_, stranger, 0), kNoEvent) << "not in the table";
   EXPECT_TRUE(IsOpen(stranger));
-  EXPECT_EQ(PollOneConnection(server_, 0), kNoEvent);
+  EXPECT_EQ(PollOneConnection(server_, 0, 0), kNoEvent);
 
   // What it passed over is still there for the full poll.
-  EXPECT_EQ(PollServer(server_), kNewConnection);
-  EXPECT_EQ(PollServer(server_), kNewConnection);
-  EXPECT_EQ(PollServer(server_), kDataPending);
+  EXPECT_EQ(PollServer(server_, 0), kNewConnection);
+  EXPECT_EQ(PollServer(server_, 0), kNewConnection);
+  EXPECT_EQ(PollServer(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[0].connection);
   close(waiting);
   close(stranger);
@@ -379,7 +379,7 @@ TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
   }
   for (int step = 0; step < 20; ++step) {
     const auto [expected, connection] = PeekEverySlot(server_);
-    ASSERT_EQ(PollServer(server_), expected) << "step " << step;
+    ASSERT_EQ(PollServer(server_, 0), expected) << "step " << step;
     if (expected == kNoEvent) {
       EXPECT_EQ(server_.count, 9) << "the idle and the talking peers and the pipe stay";
       close(pipeEnds[1]);
@@ -401,13 +401,66 @@ TEST(ServerNetworkDescriptorTest, NeverHandsOutDescriptorZero) {
   const int peer = ConnectLoopback(BoundPort(server.listener));
   ASSERT_TRUE(BecomesReadable(server.listener));
   testing::WithDescriptorZeroFree([&] {
-    EXPECT_EQ(PollServer(server), kNewConnection);
+    EXPECT_EQ(PollServer(server, 0), kNewConnection);
     EXPECT_GT(EventConnection(server), 0);
     EXPECT_FALSE(IsOpen(0));
   });
   EXPECT_EQ(server.slots[0], EventConnection(server));
   close(peer);
   CloseServer(server);
+}
+
+TEST_F(ServerNetworkTest, QueuesGoOutAsTheirPeersReadAndAStuckOneIsDroppedAsLost) {
+  const int reader = Join();
+  const int stuck = Join();
+  const std::string line = "COLOR|255|" + std::string(60 * 1024, 'x');
+  std::size_t sent = 0;
+  // The reader keeps reading; the stuck one never does, until its queue is past its bound.
+  std::string got;
+  const Stream& stuckStream =
+      server_.streams[static_cast<std::size_t>(SlotOf(peers_[stuck].connection))];
+  for (;;) {
+    SendTo(server_, peers_[reader].connection, line);
+    SendTo(server_, peers_[stuck].connection, line);
+    sent += line.size();
+    if (stuckStream.broken) break;
+    PollServer(server_, 0);
+    char chunk[65536];
+    ssize_t n;
+    while ((n = ::recv(peers_[reader].fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  EXPECT_EQ(PollServer(server_, 0), kConnectionLost);
+  EXPECT_EQ(EventConnection(server_), peers_[stuck].connection);
+  EXPECT_EQ(SlotOf(peers_[stuck].connection), -1) << "the slot is free again";
+  EXPECT_TRUE(testing::WaitUntil([&] {
+    PollServer(server_, 0);
+    char chunk[65536];
+    ssize_t n;
+    while ((n = ::recv(peers_[reader].fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got.size() == sent;
+  })) << "the reader lost bytes";
+  EXPECT_EQ(got.find_first_not_of("COLOR|255x"), std::string::npos);
+}
+
+TEST_F(ServerNetworkTest, ConnectionsTheHostIsDoneWithAreClosed) {
+  const int kicked = Join();
+  const int left = Join();
+  SendTo(server_, peers_[kicked].connection, "BOOT|CLIENT_KICK");
+  CloseWhenFlushed(server_, peers_[kicked].connection);
+  CloseSlotNow(server_, peers_[left].connection);
+  EXPECT_EQ(server_.count, 0);
+  for (int i : {kicked, left}) {
+    ASSERT_TRUE(BecomesReadable(peers_[i].fd));
+  }
+  char buffer[64] = {};
+  EXPECT_EQ(::recv(peers_[kicked].fd, buffer, sizeof buffer, 0), 16) << "the order came first";
+  EXPECT_TRUE(SeesEof(peers_[kicked].fd));
+  EXPECT_TRUE(SeesEof(peers_[left].fd));
+  EXPECT_EQ(PollServer(server_, 0), kNoEvent) << "a slot the host freed reports no event";
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 #include "platform/headless/headless_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
+
+#include "platform/net.h"
 
 namespace chat {
 namespace {
 
-constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gives at most
+constexpr std::size_t kReadLimit = kReadTextLimit;
+constexpr std::size_t kJournalLimit = 50000;  // notes kept; the older half goes past it
+constexpr uint32_t kWaitSliceMs = 2;          // how soon an injected event ends a wait
 
 // The address field's reading: four numbers 0 to 255, blank or missing parts read as 0.
 std::string DottedAddress(std::string_view text) {
@@ -48,7 +53,42 @@ const HeadlessWindow::Entry* HeadlessWindow::FindLog(int id) const {
   return const_cast<HeadlessWindow*>(this)->FindLog(id);
 }
 
-void HeadlessWindow::Note(std::string line) { journal_.push_back(std::move(line)); }
+void HeadlessWindow::Note(std::string line) {
+  if (journal_.size() >= kJournalLimit) {
+    journal_.erase(journal_.begin(), journal_.begin() + kJournalLimit / 2);
+  }
+  journal_.push_back(std::move(line));
+}
+
+namespace {
+
+// Drops the oldest lines once the log is a quarter past a limit, so trimming costs O(1) a
+// line on average.
+void TrimLog(HeadlessLog& log) {
+  const bool tooManyLines = log.lines > kLogLineLimit + kLogLineLimit / 4;
+  const bool tooLarge = log.plainText.size() > kLogByteLimit + kLogByteLimit / 4;
+  if (!tooManyLines && !tooLarge) return;
+  std::size_t cut = 0;
+  int dropped = 0;
+  while (log.lines - dropped > kLogLineLimit || log.plainText.size() - cut > kLogByteLimit) {
+    const std::size_t feed = log.plainText.find('\n', cut);
+    if (feed == std::string::npos) break;
+    cut = feed + 1;
+    ++dropped;
+  }
+  log.plainText.erase(0, cut);
+  log.lines -= dropped;
+  log.droppedLines += dropped;
+  std::size_t run = 0;
+  while (run < log.runs.size() && cut >= log.runs[run].text.size()) {
+    cut -= log.runs[run].text.size();
+    ++run;
+  }
+  log.runs.erase(log.runs.begin(), log.runs.begin() + static_cast<std::ptrdiff_t>(run));
+  if (!log.runs.empty()) log.runs.front().text.erase(0, cut);
+}
+
+}  // namespace
 
 void HeadlessWindow::ChooseOption(std::size_t index) {
   auto isOption = [this](std::size_t i) {
@@ -95,6 +135,24 @@ WindowEvent HeadlessWindow::NextEvent() {
   events_.pop_front();
   ++eventsTaken_;
   return event;
+}
+
+void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!events_.empty()) return;
+    }
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    const int left = static_cast<int>(timeoutMs) - static_cast<int>(passed);
+    if (NetWaitReady(sockets, std::clamp(left, 0, static_cast<int>(kWaitSliceMs))) > 0 ||
+        left <= 0) {
+      return;
+    }
+  }
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {
@@ -246,7 +304,10 @@ void HeadlessWindow::AppendLogText(int id, std::string_view text, int32_t colour
   Entry* e = FindLog(id);
   if (e == nullptr || text.empty()) return;
   e->log.runs.push_back({std::string(text), colour});
+  if (e->log.plainText.empty()) e->log.lines = 1;
+  e->log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   e->log.plainText += text;
+  TrimLog(e->log);
   e->log.scrolledToEnd = false;
   Note("append " + std::to_string(id));
 }

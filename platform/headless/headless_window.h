@@ -38,6 +38,8 @@ struct LogRun {
 struct HeadlessLog {
   std::vector<LogRun> runs;       // one per non-empty AppendLogText, in order
   std::string plainText;          // every run joined
+  int lines = 0;                  // lines of plainText; the oldest go past kLogLineLimit
+  int droppedLines = 0;           // dropped from the front so far
   bool scrolledToEnd = true;      // an append clears it, ScrollLogToEnd sets it
   int scrollCalls = 0;            // ScrollLogToEnd calls so far
   int32_t background = 16777215;  // white until set
@@ -93,6 +95,7 @@ class HeadlessWindow final : public Window {
   int SelectedEntry(int id) override;
   void SetFocus(int id) override;
   void MoveControl(int id, int x, int y, int width, int height) override;
+  void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
   void ScrollLogToEnd(int id) override;

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -25,10 +26,12 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
 
+#include "platform/net.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/cp1252.h"
@@ -36,9 +39,9 @@
 namespace chat {
 namespace {
 
-constexpr std::size_t kReadLimit = 31999;  // what a read of a control's text gives at most
-constexpr int kNameLimit = 10000;          // characters the name box takes
-constexpr int kControlPoints = 8;          // size of the controls' font
+constexpr std::size_t kReadLimit = kReadTextLimit;
+constexpr int kNameLimit = 10000;  // characters the name box takes
+constexpr int kControlPoints = 8;  // size of the controls' font
 // Between a check box's or option button's mark and its caption, as the system's controls
 // have it; the desktop styles leave more, which the table's narrow buttons cannot spare.
 constexpr int kMarkSpacing = 3;
@@ -217,6 +220,17 @@ WindowEvent QtWindow::NextEvent() {
 
 void QtWindow::Queue(const WindowEvent& event) { events_.push_back(event); }
 
+void QtWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+    if (!events_.empty()) return;
+    const int left = static_cast<int>(timeoutMs) - static_cast<int>(timer.elapsed());
+    if (NetWaitReady(sockets, std::clamp(left, 0, 2)) > 0 || left <= 0) return;
+  }
+}
+
 void QtWindow::AddReturnShortcut(int id) {
   if (frame_ == nullptr) return;
   shortcutId_ = id;
@@ -303,6 +317,8 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
       log->setReadOnly(true);
       log->setUndoRedoEnabled(false);  // the log only grows; an undo history would too
       log->setLineWrapMode(QPlainTextEdit::NoWrap);
+      // Drops the oldest lines itself, at O(1) an append.
+      log->setMaximumBlockCount(kLogLineLimit);
       log->setTabChangesFocus(true);
       QPalette palette = log->palette();
       // The selection stays visible while the focus is elsewhere.
@@ -469,11 +485,22 @@ bool QtWindow::LogIsEmpty(int id) {
 void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   auto* log = Widget<QPlainTextEdit>(id);
   if (log == nullptr || text.empty()) return;
-  QTextCursor cursor(log->document());
+  QTextDocument* document = log->document();
+  QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
   format.setForeground(ColourOf(colour));
   cursor.insertText(FromCp1252(text), format);
+  // A flood of long lines is bounded by its size too: the oldest lines go first, a quarter
+  // of the bound at a time.
+  if (document->characterCount() > kLogByteLimit && document->blockCount() > 1) {
+    QTextCursor front(document);
+    front.movePosition(QTextCursor::Start);
+    while (document->characterCount() - front.position() > kLogByteLimit * 3 / 4 &&
+           front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
+    }
+    front.removeSelectedText();
+  }
 }
 
 void QtWindow::ScrollLogToEnd(int id) {

@@ -31,6 +31,7 @@ class QtWindow final : public Window {
   bool Open(const WindowSpec& spec) override;
   void Close() override;
   WindowEvent NextEvent() override;
+  void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;
 

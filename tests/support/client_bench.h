@@ -101,6 +101,11 @@ class ClientBench {
     ASSERT_TRUE(WaitUntil(
         [&] { return NetPendingBytes(state.connection) >= static_cast<int>(message.size()); }));
     Pass();
+    // A long or unfinished message is taken once the stream has been quiet for a while.
+    if (!state.stream.inbox.empty()) {
+      clock.Advance(kIncompleteQuietMs);
+      Pass();
+    }
   }
 
   std::vector<Line> Lines() const { return LogLines(window.Log(kChatLogId)); }

@@ -11,6 +11,7 @@
 #include "host/host_state.h"
 #include "host/host_window.h"
 #include "host/login.h"
+#include "host/relay.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
@@ -36,7 +37,7 @@ class DirectHost {
   // Connects the peer and lets the host accept it; the new connection.
   ConnectionId Accept(RawPeer& peer) {
     if (!peer.Connect(port)) return 0;
-    WaitUntil([&] { return PollServer(host.server) == kNewConnection; });
+    WaitUntil([&] { return PollServer(host.server, 0) == kNewConnection; });
     return EventConnection(host.server);
   }
 
@@ -68,6 +69,17 @@ class DirectHost {
     const ConnectionId connection = Accept(p.peer);
     Handshake(p.peer, connection, p.Reply(), 1);
     return connection;
+  }
+
+  // The host's handling of a data event; a long message, held until its stream has been
+  // quiet for a moment, is taken after the fake clock has moved on by that moment.
+  void HandleData(ConnectionId connection) {
+    HandleClientData(host, connection);
+    Stream* stream = StreamOf(host.server, connection);
+    if (stream != nullptr && !stream->inbox.empty()) {
+      clock.Advance(kOpenEndQuietMs);
+      HandleClientData(host, connection);
+    }
   }
 
   std::vector<LogLine> Lines() { return LogLines(window.Log(kChatLogId)); }

@@ -1,0 +1,172 @@
+// A connection's send queue and receive buffer over real loopback sockets, and when a
+// message at the end of what arrived is taken.
+#include "core/connection.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net.h"
+#include "support/loopback.h"
+#include "support/wait_until.h"
+
+namespace chat {
+namespace {
+
+using testing::WaitUntil;
+
+// Both ends of one loopback TCP connection, the near one non-blocking.
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int listener = testing::ListenLoopback();
+    ASSERT_GE(listener, 0);
+    far_ = testing::ConnectLoopback(testing::BoundPort(listener));
+    ASSERT_TRUE(testing::BecomesReadable(listener));
+    near_ = NetAccept(listener);
+    ::close(listener);
+    ASSERT_GT(near_, 0);
+    // Small buffers, so that a queue builds up soon.
+    const int small = 32 * 1024;
+    ::setsockopt(static_cast<int>(near_), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(far_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  }
+  void TearDown() override {
+    NetClose(near_);
+    if (far_ >= 0) ::close(far_);
+  }
+
+  // Reads everything the far end can get within a moment.
+  std::string DrainFar() {
+    std::string got;
+    char chunk[65536];
+    while (testing::BecomesReadable(far_, 100)) {
+      const ssize_t n = ::recv(far_, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  SocketId near_ = 0;
+  int far_ = -1;
+  Stream stream_;
+};
+
+TEST_F(ConnectionTest, WhatTheKernelCannotTakeWaitsAndGoesOutInOrder) {
+  // Far more than both socket buffers hold while nobody reads.
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = "COLOR|255|line " + std::to_string(i) + " " + std::string(900, 'x');
+    QueueSend(near_, stream_, line);
+    expected += line;
+  }
+  ASSERT_TRUE(HasBacklog(stream_)) << "the kernel took everything; the test shows nothing";
+  EXPECT_FALSE(stream_.broken);
+  std::string got;
+  ASSERT_TRUE(WaitUntil([&] {
+    FlushSend(near_, stream_);
+    got += DrainFar();
+    return !HasBacklog(stream_) && got.size() == expected.size();
+  }));
+  EXPECT_TRUE(got == expected) << "bytes lost, doubled or out of order";
+}
+
+TEST_F(ConnectionTest, AQueuePastItsBoundBreaksTheStreamAndLetsGoOfIt) {
+  const std::string line(64 * 1024, 'x');
+  while (!stream_.broken && BacklogBytes(stream_) <= kSendQueueLimit) {
+    QueueSend(near_, stream_, line);
+  }
+  EXPECT_TRUE(stream_.broken);
+  EXPECT_EQ(BacklogBytes(stream_), 0u) << "the queue of a dropped connection is freed";
+  QueueSend(near_, stream_, "COLOR|1|x");
+  EXPECT_EQ(BacklogBytes(stream_), 0u) << "nothing more is queued on a broken stream";
+}
+
+TEST_F(ConnectionTest, ALargeLineArrivingInPiecesIsTakenWholeOnceTheStreamRests) {
+  const std::string line = "COLOR|255|Anna: " + std::string(300000, 'y');
+  uint32_t now = 1000;
+  std::vector<std::string> taken;
+  for (std::size_t at = 0; at < line.size(); at += 50000) {
+    ASSERT_TRUE(testing::SendAll(far_, line.substr(at, 50000)));
+    ASSERT_TRUE(WaitUntil([&] { return NetPendingBytes(near_) > 0; }));
+    ReadAvailable(near_, stream_, now);
+    for (std::string& m : TakeMessages(stream_, Direction::kToClient, now)) taken.push_back(m);
+    now += 1;  // each piece comes within the quiet time of the one before
+  }
+  while (stream_.inbox.size() < line.size() && NetPendingBytes(near_) > 0) {
+    ReadAvailable(near_, stream_, now);
+  }
+  EXPECT_TRUE(taken.empty()) << "a part of the line was taken for a message";
+  const uint32_t last = stream_.lastArrival;
+  EXPECT_EQ(HeldMessageDueIn(stream_, Direction::kToClient, last), kOpenEndQuietMs);
+  EXPECT_TRUE(TakeMessages(stream_, Direction::kToClient, last + kOpenEndQuietMs - 1).empty());
+  const std::vector<std::string> rested =
+      TakeMessages(stream_, Direction::kToClient, last + kOpenEndQuietMs);
+  ASSERT_EQ(rested.size(), 1u);
+  EXPECT_TRUE(rested[0] == line);
+}
+
+TEST_F(ConnectionTest, TheReadTakesEverythingAndReportsTheCloseAfterIt) {
+  ASSERT_TRUE(testing::SendAll(far_, "MESSAGE|einsMESSAGE|zwei"));
+  ::close(far_);
+  far_ = -1;
+  ASSERT_TRUE(WaitUntil([&] { return ReadAvailable(near_, stream_, 0) == ReadOutcome::kClosed; }));
+  EXPECT_EQ(TakeMessages(stream_, Direction::kToHost, 0),
+            (std::vector<std::string>{"MESSAGE|eins", "MESSAGE|zwei"}));
+}
+
+TEST(HeldMessageTest, TheEndOfWhatArrivedIsTakenWhenItCannotGrowOrHasRested) {
+  const std::string longLine = "COLOR|1|" + std::string(kWholeSegmentBytes, 'x');
+  static const struct {
+    const char* name;
+    std::string inbox;
+    uint32_t quietFor;  // since the last bytes came
+    bool peerClosed;
+    std::size_t taken;
+  } kCases[] = {
+      {"a short line at once", "COLOR|1|hi", 0, false, 1},
+      {"a long line waits", longLine, kOpenEndQuietMs - 1, false, 0},
+      {"a long line once rested", longLine, kOpenEndQuietMs, false, 1},
+      {"an unfinished line waits", "COLOR|1", kIncompleteQuietMs - 1, false, 0},
+      {"an unfinished line is taken as it is in the end", "COLOR|1", kIncompleteQuietMs, false, 1},
+      {"all of it once the peer closed", "COLOR|1|aCOLOR|2", 0, true, 2},
+      {"a whole one before an unfinished one", "COLOR|1|aCOLOR|2", 0, false, 1},
+  };
+  for (const auto& c : kCases) {
+    Stream stream;
+    stream.inbox = c.inbox;
+    stream.lastArrival = 100;
+    stream.peerClosed = c.peerClosed;
+    EXPECT_EQ(TakeMessages(stream, Direction::kToClient, 100 + c.quietFor).size(), c.taken)
+        << c.name;
+  }
+}
+
+TEST(HeldMessageTest, TheLoginReplyWaitsForAWholeAddress) {
+  static const struct {
+    const char* name;
+    const char* inbox;
+    uint32_t quietFor;
+    bool taken;
+  } kCases[] = {
+      {"whole", "Anna|255|pc|10.0.0.1", 0, true},
+      {"three fields only", "Anna|255|pc", 1000, false},
+      {"an address still arriving", "Anna|255|pc|10.0.", kLoginReplyQuietMs - 1, false},
+      {"an odd address once the stream rested", "Anna|255|pc|", kLoginReplyQuietMs, true},
+      {"a line behind it", "Anna|255|pc|10.0MESSAGE|x", 0, true},
+  };
+  for (const auto& c : kCases) {
+    Stream stream;
+    stream.inbox = c.inbox;
+    stream.lastArrival = 100;
+    std::string reply;
+    EXPECT_EQ(TakeLoginReply(stream, 100 + c.quietFor, reply), c.taken) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace chat
