@@ -1,13 +1,10 @@
 // Participants that read the way the client reads: each in its own thread and its own pass
-// rhythm, one receive per 33 ms pass, the block's messages taken by the client's rule. Each
+// rhythm of 33 ms, taking what arrived and every whole message of it as the client does. Each
 // message is checked against the numbered lines of the current phase: a line counts once it
 // arrived exactly as sent; anything else is garbled.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -20,8 +17,8 @@
 #include <vector>
 
 #include "core/frame.h"
-#include "core/server_network.h"
-#include "support/block_messages.h"
+#include "platform/clock.h"
+#include "support/client_reading.h"
 
 namespace chat::bench {
 
@@ -100,7 +97,6 @@ class ClientReaders {
   void Pause(int i, bool paused) { readers_[static_cast<std::size_t>(i)]->paused = paused; }
   // True once reader i found its connection closed or reset by the host.
   bool Closed(int i) const { return readers_[static_cast<std::size_t>(i)]->closed; }
-  int64_t BytesOf(int i) const { return readers_[static_cast<std::size_t>(i)]->bytes; }
   // Receipts of the phase's lines still missing, not counting the reader `except`.
   int64_t Missing(const Phase& phase, int except = -1) {
     std::lock_guard lock(mutex_);
@@ -121,34 +117,31 @@ class ClientReaders {
     SteadyTime firstPass{};
     std::atomic<bool> paused{false};
     std::atomic<bool> closed{false};
-    std::atomic<int64_t> bytes{0};
     std::thread thread;
   };
 
   void Run(Reader& r) {
-    // The block is touched only where a receive writes, as the client's is.
-    const std::unique_ptr<char[]> block(new char[kReceiveBlockSize]);
+    const Clock clock = RealClock();
+    Stream stream;
+    bool closed = false;
     SteadyTime pass = r.firstPass;
     while (!stop_) {
       std::this_thread::sleep_until(pass);
       pass += std::chrono::milliseconds(kPassPeriodMs);
       if (r.paused || r.closed) continue;
-      const ssize_t got = recv(r.fd, block.get(), kReceiveBlockSize, MSG_DONTWAIT);
+      const std::vector<std::string> messages =
+          testing::ReadAsClient(r.fd, stream, clock.tickCount(), closed);
       const SteadyTime now = std::chrono::steady_clock::now();
-      if (got > 0) {
-        r.bytes += got;
-        Take(r, std::string_view(block.get(), static_cast<std::size_t>(got)), now);
-      } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        r.closed = true;
-      }
+      r.closed = closed;
+      if (!messages.empty()) Take(r, messages, now);
     }
   }
 
-  void Take(Reader& r, std::string_view block, SteadyTime now) {
+  void Take(Reader& r, const std::vector<std::string>& messages, SteadyTime now) {
     std::lock_guard lock(mutex_);
     if (phase_ == nullptr) return;
     Phase& p = *phase_;
-    for (const std::string& message : testing::MessagesOfBlock(block)) {
+    for (const std::string& message : messages) {
       if (message.starts_with("BOOT|CLIENT_NEW|") && message.find("COLOR|") == std::string::npos) {
         continue;  // a late introduction from the fill
       }

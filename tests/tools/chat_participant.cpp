@@ -1,9 +1,6 @@
 // A participant for system tests of the real chathost: logs in on 127.0.0.1, sends the
 // given messages and prints everything it receives, until an expected text has arrived.
 // With --split it reads as the client does and prints one message a line.
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +12,8 @@
 
 #include "core/frame.h"
 #include "core/protocol.h"
-#include "core/server_network.h"
-#include "support/block_messages.h"
+#include "platform/clock.h"
+#include "support/client_reading.h"
 #include "support/raw_peer.h"
 
 namespace {
@@ -77,34 +74,25 @@ void Report(RawPeer& peer, std::size_t& shown) {
   shown = stream.size();
 }
 
-void PrintMessages(std::string_view block, const std::string& until, bool& found) {
-  for (const std::string& message : chat::testing::MessagesOfBlock(block)) {
-    std::printf("<< %s\n", message.c_str());
-    found = found || (!until.empty() && message.find(until) != std::string::npos);
-  }
-  std::fflush(stdout);
-}
-
-// After the login, whose reads were all shown: as the client reads, one receive of up to a block's
-// size per pass of 33 ms, every message of it taken by the client's rule. 0 once `until` came (or
-// without one, at the close).
-int ReadAsClient(RawPeer& peer, const Options& options, const std::function<milliseconds()>& left) {
-  bool found = false;
-  std::vector<char> block(chat::kReceiveBlockSize);
-  while (!found && left().count() > 0) {
+// After the login, whose reads were all shown: as the client reads, a pass every 33 ms that
+// takes what arrived and prints every whole message of it. 0 once `until` came (or, without
+// one, at the close).
+int ReadLikeClient(RawPeer& peer, const Options& options,
+                   const std::function<milliseconds()>& left) {
+  const chat::Clock clock = chat::RealClock();
+  chat::Stream stream;
+  bool found = false, closed = false;
+  while (!found && !closed && left().count() > 0) {
     std::this_thread::sleep_for(milliseconds(chat::kPassPeriodMs));
-    const ssize_t got = recv(peer.fd(), block.data(), block.size(), MSG_DONTWAIT);
-    if (got > 0) {
-      PrintMessages(std::string_view(block.data(), static_cast<std::size_t>(got)), options.until,
-                    found);
-    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      if (options.until.empty()) return 0;
-      std::fprintf(stderr, "the host closed the connection\n");
-      return 1;
+    for (const std::string& message :
+         chat::testing::ReadAsClient(peer.fd(), stream, clock.tickCount(), closed)) {
+      std::printf("<< %s\n", message.c_str());
+      found = found || (!options.until.empty() && message.find(options.until) != std::string::npos);
     }
+    std::fflush(stdout);
   }
-  if (found) return 0;
-  std::fprintf(stderr, "timed out waiting for %s\n", options.until.c_str());
+  if (found || (closed && options.until.empty())) return 0;
+  std::fputs(closed ? "the host closed the connection\n" : "timed out\n", stderr);
   return 1;
 }
 
@@ -155,7 +143,7 @@ int main(int argc, char** argv) {
     std::printf(">> %s\n", message.c_str());
     std::fflush(stdout);
   }
-  if (options.split) return ReadAsClient(peer, options, left);
+  if (options.split) return ReadLikeClient(peer, options, left);
   if (options.until.empty()) return 0;
   while (left().count() > 0) {
     const bool found = peer.WaitFor(options.until, milliseconds(50));
