@@ -69,7 +69,8 @@ struct HeadlessWindowState {
 
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow() = default;
+  HeadlessWindow();
+  ~HeadlessWindow() override;
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
@@ -95,6 +96,7 @@ class HeadlessWindow final : public Window {
   int SelectedEntry(int id) override;
   void SetFocus(int id) override;
   void MoveControl(int id, int x, int y, int width, int height) override;
+  // Polls the sockets together with a descriptor that every queued event signals.
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
@@ -150,6 +152,8 @@ class HeadlessWindow final : public Window {
   Entry* FindLog(int id);  // only a control of the log kind
   const Entry* FindLog(int id) const;
   void Note(std::string line);
+  // Under the lock: queues the event and ends a wait in progress.
+  void Enqueue(const WindowEvent& event);
   void ChooseOption(std::size_t index);
 
   mutable std::mutex mutex_;
@@ -162,6 +166,8 @@ class HeadlessWindow final : public Window {
   std::vector<HeadlessDialog> dialogs_;
   std::vector<std::string> journal_;
   int eventsTaken_ = 0;
+  int wake_ = -1;                        // eventfd; -1 when none could be made
+  std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
 };
 
 }  // namespace chat
