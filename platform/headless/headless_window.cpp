@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kReadLimit = kReadTextLimit;
 constexpr std::size_t kJournalLimit = 50000;  // notes kept; the older half goes past it
+constexpr std::size_t kWaitLimit = 1000;      // waits kept, the same way
 
 // The address field's reading: four numbers 0 to 255, blank or missing parts read as 0.
 std::string DottedAddress(std::string_view text) {
@@ -157,6 +158,8 @@ void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t ti
   }
   {
     std::lock_guard lock(mutex_);
+    if (waits_.size() >= kWaitLimit) waits_.erase(waits_.begin(), waits_.begin() + kWaitLimit / 2);
+    waits_.push_back({timeoutMs, sockets.size()});
     if (!events_.empty()) return;
   }
   waitList_.assign(sockets.begin(), sockets.end());
@@ -494,6 +497,11 @@ std::vector<HeadlessDialog> HeadlessWindow::Dialogs() const {
 int HeadlessWindow::PendingEvents() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(events_.size());
+}
+
+std::vector<HeadlessWait> HeadlessWindow::Waits() const {
+  std::lock_guard lock(mutex_);
+  return waits_;
 }
 
 int HeadlessWindow::EventsTaken() const {

@@ -57,6 +57,13 @@ struct HeadlessDialog {
   bool windowOpen = false;    // whether the window was open when the dialog came up
 };
 
+// One WaitForInput the program made: its time limit and how many sockets it watched.
+struct HeadlessWait {
+  uint32_t timeoutMs = 0;
+  std::size_t sockets = 0;
+  bool operator==(const HeadlessWait&) const = default;
+};
+
 struct HeadlessWindowState {
   bool open = false;  // between a successful Open and Close
   bool everOpened = false;
@@ -134,7 +141,8 @@ class HeadlessWindow final : public Window {
   std::vector<int> Shortcuts() const;
   std::vector<HeadlessDialog> Dialogs() const;
   int PendingEvents() const;
-  int EventsTaken() const;  // events NextEvent has handed out, kNone not counted
+  int EventsTaken() const;                  // events NextEvent has handed out, kNone not counted
+  std::vector<HeadlessWait> Waits() const;  // the latest WaitForInput calls, in order
   // Every change the program made, in order, as short lines: "open Chat-Server",
   // "close", "create 4", "text 1 Host", "enable 5 0", "check 12 1", "clear 8",
   // "add 8 name", "select 8 0", "focus 5", "move 4 200 10 430 650", "append 4",
@@ -166,7 +174,8 @@ class HeadlessWindow final : public Window {
   std::vector<HeadlessDialog> dialogs_;
   std::vector<std::string> journal_;
   int eventsTaken_ = 0;
-  int wake_ = -1;                        // eventfd; -1 when none could be made
+  std::vector<HeadlessWait> waits_;
+  int wake_ = -1;                         // eventfd; -1 when none could be made
   std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
 };
 

@@ -91,7 +91,7 @@ class QtWindow final : public Window {
 
   std::unique_ptr<Frame> frame_;
   std::unique_ptr<InputWait> inputWait_;  // made at the first wait
-  std::vector<Control> controls_;  // in creation order
+  std::vector<Control> controls_;         // in creation order
   std::deque<WindowEvent> events_;
   QWidget* lastTabStop_ = nullptr;
   QRadioButton* lastOption_ = nullptr;  // the run a next option button joins
