@@ -152,20 +152,20 @@ WindowEvent HeadlessWindow::NextEvent() {
 }
 
 void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
-  // Emptied first, so that an event queued after the look below still ends the wait.
-  uint64_t count = 0;
-  while (wake_ >= 0 && read(wake_, &count, sizeof count) > 0) {
-  }
   {
     std::lock_guard lock(mutex_);
     if (waits_.size() >= kWaitLimit) waits_.erase(waits_.begin(), waits_.begin() + kWaitLimit / 2);
     waits_.push_back({timeoutMs, sockets.size()});
     if (!events_.empty()) return;
   }
+  // An event queued after the look above has signalled the descriptor, so the poll sees it.
+  // The signal of one taken meanwhile may end a wait early once; idle waits cost no read.
   waitList_.assign(sockets.begin(), sockets.end());
   if (wake_ >= 0) waitList_.push_back({wake_, true, false, false});
   NetWaitReady(waitList_, static_cast<int>(timeoutMs));
   for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].ready = waitList_[i].ready;
+  uint64_t count = 0;
+  if (wake_ >= 0 && waitList_.back().ready) (void)!read(wake_, &count, sizeof count);
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {
