@@ -45,7 +45,7 @@ HeadlessWindow::~HeadlessWindow() {
 void HeadlessWindow::Enqueue(const WindowEvent& event) {
   events_.push_back(event);
   const uint64_t one = 1;
-  if (wake_ >= 0) (void)!write(wake_, &one, sizeof one);
+  if (wake_ >= 0 && !signalled_) signalled_ = write(wake_, &one, sizeof one) > 0;
 }
 
 HeadlessWindow::Entry* HeadlessWindow::Find(int id) {
@@ -157,15 +157,17 @@ void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t ti
     if (waits_.size() >= kWaitLimit) waits_.erase(waits_.begin(), waits_.begin() + kWaitLimit / 2);
     waits_.push_back({timeoutMs, sockets.size()});
     if (!events_.empty()) return;
+    // The signal of events already taken; one queued from now on signals afresh.
+    if (signalled_) {
+      uint64_t count = 0;
+      (void)!read(wake_, &count, sizeof count);
+      signalled_ = false;
+    }
   }
-  // An event queued after the look above has signalled the descriptor, so the poll sees it.
-  // The signal of one taken meanwhile may end a wait early once; idle waits cost no read.
   waitList_.assign(sockets.begin(), sockets.end());
   if (wake_ >= 0) waitList_.push_back({wake_, true, false, false});
   NetWaitReady(waitList_, static_cast<int>(timeoutMs));
   for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].ready = waitList_[i].ready;
-  uint64_t count = 0;
-  if (wake_ >= 0 && waitList_.back().ready) (void)!read(wake_, &count, sizeof count);
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {

@@ -176,6 +176,7 @@ class HeadlessWindow final : public Window {
   int eventsTaken_ = 0;
   std::vector<HeadlessWait> waits_;
   int wake_ = -1;                         // eventfd; -1 when none could be made
+  bool signalled_ = false;                // wake_ holds a signal not yet read
   std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
 };
 
