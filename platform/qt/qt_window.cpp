@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -36,6 +35,7 @@
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/cp1252.h"
+#include "platform/qt/input_wait.h"
 
 namespace chat {
 namespace {
@@ -223,14 +223,8 @@ WindowEvent QtWindow::NextEvent() {
 void QtWindow::Queue(const WindowEvent& event) { events_.push_back(event); }
 
 void QtWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  for (;;) {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    if (!events_.empty()) return;
-    const int left = static_cast<int>(timeoutMs) - static_cast<int>(timer.elapsed());
-    if (NetWaitReady(sockets, std::clamp(left, 0, 2)) > 0 || left <= 0) return;
-  }
+  if (inputWait_ == nullptr) inputWait_ = std::make_unique<InputWait>();
+  inputWait_->Wait(sockets, timeoutMs, [this] { return !events_.empty(); });
 }
 
 void QtWindow::Repaint() {
