@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "platform/own_address.h"
 
 namespace chat {
 namespace {
@@ -46,33 +47,6 @@ std::string HostNameOrEmpty() {
   std::array<char, 1025> name{};
   if (gethostname(name.data(), static_cast<int>(name.size() - 1)) != 0) return {};
   return std::string(name.data());
-}
-
-// The first IPv4 address of an adapter that is up and not the loopback one; 0 when none.
-// A name lookup of the own host name would do on many machines, but gives whatever the
-// resolver caches first, loopback or a virtual adapter's address included.
-uint32_t FirstAdapterAddress() {
-  ULONG size = 16 * 1024;
-  std::vector<unsigned char> buffer;
-  ULONG result = ERROR_BUFFER_OVERFLOW;
-  for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-    buffer.resize(size);
-    result = GetAdaptersAddresses(
-        AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-        nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
-  }
-  if (result != NO_ERROR) return 0;
-  for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
-       a = a->Next) {
-    if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
-    for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
-      const sockaddr* address = u->Address.lpSockaddr;
-      if (address == nullptr || address->sa_family != AF_INET) continue;
-      const uint32_t value = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
-      if ((ntohl(value) >> 24) != 127) return value;
-    }
-  }
-  return 0;
 }
 
 // The IPv4 address of a dotted text; false when the text is not one.
@@ -133,6 +107,35 @@ bool IsBrokenConnection(int error) {
 }
 
 }  // namespace
+
+// The adapters' IPv4 addresses, chosen among as on Linux. A lookup of the own host name would
+// give whatever the resolver has first, a virtual adapter's address included.
+uint32_t FirstInterfaceAddress() {
+  ULONG size = 16 * 1024;
+  std::vector<unsigned char> buffer;
+  ULONG result = ERROR_BUFFER_OVERFLOW;
+  for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
+    buffer.resize(size);
+    result = GetAdaptersAddresses(
+        AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+        nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  }
+  if (result != NO_ERROR) return 0;
+  std::vector<InterfaceAddress> found;
+  for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
+       a = a->Next) {
+    for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
+      const sockaddr* address = u->Address.lpSockaddr;
+      if (address == nullptr || address->sa_family != AF_INET) continue;
+      InterfaceAddress entry;
+      entry.address = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
+      entry.up = a->OperStatus == IfOperStatusUp;
+      entry.loopback = a->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
+      found.push_back(entry);
+    }
+  }
+  return ChooseOwnAddress(found);
+}
 
 SocketId NetOpenListener(uint16_t port) {
   const SOCKET s = NewTcpSocket();
@@ -276,7 +279,7 @@ NetStack RealNetStack() {
   };
   net.stop = [] { WSACleanup(); };
   net.computerName = [] { return HostNameOrEmpty(); };
-  net.firstOwnAddress = [] { return FirstAdapterAddress(); };
+  net.firstOwnAddress = [] { return FirstInterfaceAddress(); };
   return net;
 }
 

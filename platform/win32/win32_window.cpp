@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/display_colour.h"
 #include "platform/net.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_dialogs.h"
@@ -73,6 +74,11 @@ bool Win32Window::Open(const WindowSpec& spec) {
       CreateWindowExA(0, kClassName, title.c_str(), style, spec.x, spec.y, outer.right - outer.left,
                       outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (hwnd_ == nullptr) return false;
+  if (spec.minInnerWidth > 0 || spec.minInnerHeight > 0) {
+    RECT smallest{0, 0, spec.minInnerWidth, spec.minInnerHeight};
+    AdjustWindowRectEx(&smallest, style, FALSE, 0);
+    minOuter_ = {smallest.right - smallest.left, smallest.bottom - smallest.top};
+  }
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
   return true;
@@ -165,6 +171,18 @@ void Win32Window::AddReturnShortcut(int id) {
   accelerator_ = CreateAcceleratorTableA(keys, 1);
 }
 
+void Win32Window::Repaint() {
+  if (hwnd_ == nullptr) return;
+  DrawLogs();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void Win32Window::AskForAttention() {
+  if (hwnd_ == nullptr || GetForegroundWindow() == hwnd_) return;
+  FLASHWINFO flash{sizeof(FLASHWINFO), hwnd_, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+  FlashWindowEx(&flash);
+}
+
 LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -195,6 +213,12 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
       return 0;
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (minOuter_.x > 0) limits->ptMinTrackSize.x = minOuter_.x;
+      if (minOuter_.y > 0) limits->ptMinTrackSize.y = minOuter_.y;
+      return 0;
+    }
     default:
       return -1;
   }
@@ -389,7 +413,9 @@ void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
   if (c == nullptr || c->kind != ControlKind::kLog || text.empty()) return;
   if (!c->drawingHeld) win32::HoldDrawing(c->hwnd);
   c->drawingHeld = true;
-  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(colour), c->logSize);
+  // Drawn readable on the black log, as on the other sides; the number itself is unchanged.
+  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(ReadableOnBlack(colour)),
+                        c->logSize);
 }
 
 void Win32Window::ScrollLogToEnd(int id) {

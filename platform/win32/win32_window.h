@@ -33,6 +33,9 @@ class Win32Window final : public Window {
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;
+  void Repaint() override;
+  // FlashWindowEx on the taskbar entry until the window comes to the front.
+  void AskForAttention() override;
 
   // Does nothing while the window is not open or when the number is taken.
   void CreateControl(const ControlSpec& spec) override;

@@ -16,6 +16,7 @@
 #include "client/client_window.h"
 #include "core/chat_log.h"
 #include "host/host_window.h"
+#include "platform/display_colour.h"
 #include "platform/headless/fake_clock.h"
 #include "support/wait_until.h"
 
@@ -319,7 +320,7 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
     format.cbSize = sizeof format;
     SendMessageA(log, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
     EXPECT_NE(format.dwMask & CFM_COLOR, 0u) << line.text << ": one colour over the line";
-    EXPECT_EQ(static_cast<int32_t>(format.crTextColor), line.colour) << line.text;
+    EXPECT_EQ(static_cast<int32_t>(format.crTextColor), ReadableOnBlack(line.colour)) << line.text;
     char got[256] = {};
     GETTEXTEX read{sizeof got, GT_SELECTION, 1252, nullptr, nullptr};
     SendMessageA(log, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&read), reinterpret_cast<LPARAM>(got));
