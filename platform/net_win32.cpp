@@ -169,16 +169,16 @@ SocketId NetAccept(SocketId listener) {
   return AsId(s);
 }
 
-int NetPeek(SocketId fd, int n) {
-  if (fd <= 0 || n <= 0) return 0;
+IoResult NetPeek(SocketId fd, int n) {
+  if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
   const SOCKET s = AsSocket(fd);
-  if (!ReadableNow(s)) return 0;
+  if (!ReadableNow(s)) return {IoStatus::kWouldBlock, 0};
   std::array<char, 64> scratch{};
   const int size = std::min<int>(n, static_cast<int>(scratch.size()));
   const int got = recv(s, scratch.data(), size, MSG_PEEK);
-  if (got > 0) return got;
-  if (got == 0) return -2;
-  return IsBrokenConnection(WSAGetLastError()) ? -2 : 0;
+  if (got > 0) return {IoStatus::kDone, got};
+  if (got == 0 || IsBrokenConnection(WSAGetLastError())) return {IoStatus::kClosed, 0};
+  return {IoStatus::kWouldBlock, 0};
 }
 
 int NetReceive(SocketId fd, char* block, int size) {

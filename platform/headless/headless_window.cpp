@@ -1,9 +1,6 @@
 // The in-memory window: every call works on records under one mutex.
 #include "platform/headless/headless_window.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -36,16 +33,13 @@ std::string DottedAddress(std::string_view text) {
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+HeadlessWindow::HeadlessWindow() = default;
 
-HeadlessWindow::~HeadlessWindow() {
-  if (wake_ >= 0) close(wake_);
-}
+HeadlessWindow::~HeadlessWindow() = default;
 
 void HeadlessWindow::Enqueue(const WindowEvent& event) {
   events_.push_back(event);
-  const uint64_t one = 1;
-  if (wake_ >= 0 && !signalled_) signalled_ = write(wake_, &one, sizeof one) > 0;
+  if (!signalled_) signalled_ = wake_.Raise();
 }
 
 HeadlessWindow::Entry* HeadlessWindow::Find(int id) {
@@ -161,13 +155,12 @@ void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t ti
     if (!events_.empty()) return;
     // The signal of events already taken; one queued from now on signals afresh.
     if (signalled_) {
-      uint64_t count = 0;
-      (void)!read(wake_, &count, sizeof count);
+      wake_.Clear();
       signalled_ = false;
     }
   }
   waitList_.assign(sockets.begin(), sockets.end());
-  if (wake_ >= 0) waitList_.push_back({wake_, true, false, false});
+  if (wake_.watched() != 0) waitList_.push_back({wake_.watched(), true, false, false});
   NetWaitReady(waitList_, static_cast<int>(timeoutMs));
   for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].ready = waitList_[i].ready;
 }

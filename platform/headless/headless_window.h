@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/wake_signal.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -180,7 +181,7 @@ class HeadlessWindow final : public Window {
   std::vector<std::string> journal_;
   int eventsTaken_ = 0;
   std::vector<HeadlessWait> waits_;
-  int wake_ = -1;                         // eventfd; -1 when none could be made
+  WakeSignal wake_;                       // raised by each event queued
   bool signalled_ = false;                // wake_ holds a signal not yet read
   std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
 };

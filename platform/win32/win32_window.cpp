@@ -414,8 +414,7 @@ void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
   if (!c->drawingHeld) win32::HoldDrawing(c->hwnd);
   c->drawingHeld = true;
   // Drawn readable on the black log, as on the other sides; the number itself is unchanged.
-  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(ReadableOnBlack(colour)),
-                        c->logSize);
+  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(ReadableOnBlack(colour)), c->logSize);
 }
 
 void Win32Window::ScrollLogToEnd(int id) {

@@ -97,6 +97,7 @@ class Win32Window final : public Window {
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
   HANDLE socketEvent_ = nullptr;   // the sockets' wake-up, made at the first wait
+  POINT minOuter_{0, 0};           // the smallest outer size, from the spec's inner one
   std::vector<Control> controls_;  // in creation order
   std::deque<WindowEvent> events_;
   int optionRuns_ = 0;

@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The 16-bit pointer words, empty macros in windows.h, are plain names in the suites.
+#undef near
+#undef far
+
 #define SOCK_CLOEXEC 0
 #define SOCK_NONBLOCK 0
 #define MSG_NOSIGNAL 0

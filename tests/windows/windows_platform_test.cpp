@@ -82,7 +82,7 @@ TEST_F(WindowsNetTest, SocketsAreNotInheritedAndNeverWait) {
   char block[16];
   EXPECT_EQ(NetReceive(accepted, block, sizeof block), -1);
   EXPECT_EQ(NetReceive(client, block, sizeof block), -1);
-  EXPECT_EQ(NetPeek(client, 1), 0);
+  EXPECT_EQ(NetPeek(client, 1).status, IoStatus::kWouldBlock);
   NetClose(client);
   CloseServer(server);
 }
