@@ -60,6 +60,8 @@ wait_for 200 has "BOOT|CLIENT_NEW|Cara|" || fail "Cara did not join the Linux ho
 w_type_into "$cara" 300 330 "Hallo Linux, hier Windows"
 xdotool key Return
 wait_for 100 has "COLOR|1|Cara: Hallo Linux, hier Windows" || fail "Cara's line was not relayed"
+wait_for 50 q_log_has "$host" 400 300 "Cara: Hallo Linux, hier Windows" ||
+  fail "the Linux host's log lacks Cara's line"
 # The Linux operator answers in the input row (80, 670); Cara's log shows it.
 type_into "$host" 300 680 "Hallo Windows"
 xdotool key Return

@@ -101,11 +101,16 @@ type_into "$bob" 300 330 "Hallo von Linux"
 click "$bob" 40 330
 wait_for 100 has "COLOR|6356832|Bob: Hallo von Linux" || fail "Bob's line was not relayed"
 wait_for 50 w_log_has "$anna" 400 100 "Bob: Hallo von Linux" || fail "Anna's log lacks Bob's line"
+# Bob's Linux log shows Anna's line with its umlauts.
+wait_for 50 q_log_has "$bob" 400 100 "Anna: Grüße aus Wine" || fail "Bob's log lacks Anna's line"
 # The operator writes in the input row (80, 670).
 w_type_into "$host" 300 680 "Hallo vom Host"
 xdotool key Return
 wait_for 100 has "Host: Hallo vom Host" || fail "the operator's line did not go out"
 wait_for 50 w_log_has "$anna" 400 100 "Host: Hallo vom Host" || fail "Anna's log lacks the host"
+wait_for 50 q_log_has "$bob" 400 100 "Host: Hallo vom Host" || fail "Bob's log lacks the host"
+# Clicks below the lines take the Linux copy's selection off them for the pictures.
+click "$bob" 400 280
 # Clicks below the lines take the copies' selections off them for the pictures.
 w_click "$anna" 400 290
 w_click "$host" 400 600

@@ -87,6 +87,16 @@ w_log_has() {
   w_log "$1" "$2" "$3" | grep -qF -- "$4"
 }
 
+# q_log_has WINDOW X Y TEXT: the same for a Linux program's Qt window, whose X window is its
+# inner area (the clipboard holds UTF-8 there).
+q_log_has() {
+  printf '' | xclip -selection clipboard -i
+  click "$1" "$2" "$3"
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  sleep 0.2
+  timeout 5 xclip -selection clipboard -o 2>/dev/null | grep -qF -- "$4"
+}
+
 # w_dialog TITLE: waits for a dialog of that title and gives it the keyboard; its id in
 # `w_box`.
 w_box=
