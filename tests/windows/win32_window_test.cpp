@@ -12,12 +12,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/client_window.h"
 #include "core/chat_log.h"
 #include "host/host_window.h"
 #include "platform/display_colour.h"
 #include "platform/headless/fake_clock.h"
+#include "support/loopback.h"
 #include "support/wait_until.h"
 
 namespace chat {
@@ -240,6 +242,41 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
     if (GetParent(focused) == window.control(client::kAddressField)) focused = GetParent(focused);
     EXPECT_EQ(focused, window.control(kWalk[i])) << "step " << i;
   }
+}
+
+// Bytes that arrive while the wait sleeps end it, round after round on the same socket (the
+// socket stays tied to the wait's event between waits) and after the set changed.
+TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
+  OpenHostWindow(window);
+  Drain();
+  const int listener = testing::ListenLoopback();
+  ASSERT_GE(listener, 0);
+  const int near = testing::ConnectLoopback(testing::BoundPort(listener));
+  const int far = accept4(listener, nullptr, nullptr, 0);
+  const int other = testing::ConnectLoopback(testing::BoundPort(listener));
+  ASSERT_GE(far, 0);
+  ASSERT_GE(other, 0);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<SocketInterest> sockets = {{near, true, false, false}};
+    if (round == 1) sockets.push_back({other, true, false, false});
+    std::thread sender([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      testing::SendAll(far, "x");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    window.WaitForInput(sockets, 60000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    sender.join();
+    EXPECT_LT(took, std::chrono::seconds(20)) << "round " << round;
+    EXPECT_TRUE(sockets[0].ready) << "round " << round;
+    char byte = 0;
+    EXPECT_EQ(recv(near, &byte, sizeof byte, 0), 1);
+    Drain();
+  }
+  close(near);
+  close(far);
+  close(other);
+  close(listener);
 }
 
 TEST_F(Win32WindowTest, ControlsKeepTheirStateAsTheSeamSays) {
