@@ -9,6 +9,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -40,27 +42,42 @@ struct Options {
   bool strict = false;  // a lost line fails the run too
 };
 
+double Pct(const std::vector<double>& values, double p) {
+  return values.empty() ? 0 : e2e::Percentile(values, p);
+}
+
 // What one phase showed, over every reader but the one left out.
 struct Figures {
   int64_t expected = 0, lost = 0, garbled = 0, stray = 0;
   std::vector<double> delaysMs;
+  double worstWriterP99Ms = 0;  // the p99 of the writer whose lines waited longest
+  int worstWriter = 0;          // its number; -1 the operator
 };
 
-Figures Count(const Phase& phase, ClientReaders& readers, int except = -1) {
+// `writerOf` gives each line's writer (-1 the operator).
+Figures Count(const Phase& phase, ClientReaders& readers, const std::function<int(int)>& writerOf,
+              int except = -1) {
   Figures f;
   f.lost = readers.Missing(phase, except);
   f.garbled = phase.garbled;
   f.stray = phase.stray;
-  for (std::size_t i = 0; i < phase.receipts.size(); ++i) {
+  std::map<int, std::vector<double>> byWriter;
+  for (std::size_t i = 0; i < phase.delayMs.size(); ++i) {
     if (static_cast<int>(i) == except) continue;
     f.expected += phase.counted;
-    f.delaysMs.insert(f.delaysMs.end(), phase.delaysMs[i].begin(), phase.delaysMs[i].end());
+    for (int line = 0; line < phase.counted; ++line) {
+      const float delay = phase.delayMs[i][static_cast<std::size_t>(line)];
+      if (delay < 0) continue;
+      f.delaysMs.push_back(delay);
+      byWriter[writerOf(line)].push_back(delay);
+    }
+  }
+  for (const auto& [writer, delays] : byWriter) {
+    if (Pct(delays, 99) < f.worstWriterP99Ms) continue;
+    f.worstWriterP99Ms = Pct(delays, 99);
+    f.worstWriter = writer;
   }
   return f;
-}
-
-double Pct(const std::vector<double>& values, double p) {
-  return values.empty() ? 0 : e2e::Percentile(values, p);
 }
 
 // One room: the host, its participants logged in, their readers.
@@ -93,10 +110,11 @@ struct Busy {
   }
   // Waits for the phase's lines to reach every reader but `except`, at most `limit` after
   // the last has gone, then takes its figures.
-  Figures Finish(Phase& phase, milliseconds limit, int except = -1) {
+  Figures Finish(Phase& phase, milliseconds limit, const std::function<int(int)>& writerOf,
+                 int except = -1) {
     testing::WaitUntil([&] { return readers->Missing(phase, except) == 0; }, limit);
     readers->Watch(nullptr);
-    return Count(phase, *readers, except);
+    return Count(phase, *readers, writerOf, except);
   }
 
   HostProcess host;
@@ -129,7 +147,7 @@ Figures Chatter(Busy& busy, int rate, const Options& options) {
     busy.Write(phase, writerOf(j), busy.nextSeq + j);
   }
   busy.nextSeq += lines;
-  return busy.Finish(phase, milliseconds(5000));
+  return busy.Finish(phase, milliseconds(5000), writerOf);
 }
 
 // One line of `bytes` from the first participant to everybody.
@@ -138,7 +156,7 @@ Figures LongLine(Busy& busy, int bytes) {
   Phase phase(busy.nextSeq, {busy.Expected(0, busy.nextSeq, padding)}, busy.room.Size());
   busy.readers->Watch(&phase);
   busy.Write(phase, 0, busy.nextSeq++, padding);
-  return busy.Finish(phase, milliseconds(20000));
+  return busy.Finish(phase, milliseconds(20000), [](int) { return 0; });
 }
 
 struct Stall {
@@ -191,7 +209,8 @@ Stall StopReading(Busy& busy, const Options& options) {
   phase.counted = j;
   busy.nextSeq += kMostLines;
   s.megabytesEach = static_cast<double>(j) * static_cast<double>(phase.expected[0].size()) / 1e6;
-  s.others = busy.Finish(phase, milliseconds(10000), staller);
+  s.others = busy.Finish(
+      phase, milliseconds(10000), [&](int line) { return line % senders; }, staller);
   return s;
 }
 
@@ -237,9 +256,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 void PrintRow(int size, int rate, int writers, const Figures& f) {
   const double maxMs =
       f.delaysMs.empty() ? 0 : *std::max_element(f.delaysMs.begin(), f.delaysMs.end());
-  std::printf("| %d | %d | %d | %" PRId64 " | %" PRId64 " | %" PRId64 " | %.1f | %.1f | %.1f |\n",
+  const std::string worst =
+      f.worstWriter < 0 ? "operator" : "sender " + std::to_string(f.worstWriter + 1);
+  std::printf("| %d | %d | %d | %" PRId64 " | %" PRId64 " | %" PRId64
+              " | %.1f | %.1f | %.1f | %.1f (%s) |\n",
               size, rate, writers, f.expected, f.lost, f.garbled, Pct(f.delaysMs, 50),
-              Pct(f.delaysMs, 99), maxMs);
+              Pct(f.delaysMs, 99), maxMs, f.worstWriterP99Ms, worst.c_str());
   std::fflush(stdout);
 }
 
@@ -266,8 +288,8 @@ int main(int argc, char** argv) {
       options.seconds);
   std::printf(
       "| N | lines/s | writers | receipts expected | lost | garbled | p50 ms | p99 ms | max ms "
-      "|\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+      "| slowest writer's p99 ms |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   bool sound = true;
   std::vector<std::string> notes;
   for (int size : options.sizes) {
