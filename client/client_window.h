@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "core/chat_log.h"
 #include "core/control_table.h"
@@ -36,6 +37,8 @@ std::span<const ClientControlRow> ClientControlTable();
 // when the window cannot be opened.
 void OpenClientWindow(Window& window);
 
+// Rebuilds the recipients: "Host", then every peer in order; afterwards none is selected.
+void RefreshRecipients(Window& window, std::span<const std::string> peers);
 // Fits the log and the input row to the inner size: moves controls 4, 6 and 5 in this order.
 void LayOutClientWindow(Window& window, int width, int height);
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/client_program.h"
+#include "client/client_window.h"
 #include "client/join.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -32,7 +32,7 @@ void PeerJoined(ClientState& state, std::string_view message) {
   const std::string label = PeerLabel(notice.name, notice.address);
   LogLine(state, label + " ist beigetreten!", notice.colour, true);
   state.peers.push_back(label);
-  RefreshRecipients(state);
+  RefreshRecipients(state.frame.window, state.peers);
 }
 
 void NameTaken(ClientState& state, std::string_view message) {

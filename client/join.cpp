@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "client/client_connection.h"
-#include "client/client_program.h"
 #include "client/client_window.h"
+#include "core/bounded_wait.h"
 #include "core/connection.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -46,8 +46,7 @@ void SwitchJoinedControls(Window& window, bool joined) {
 bool AwaitDataRequest(ClientState& state) {
   const Clock& clock = state.frame.platform.clock;
   bool answered = false;
-  for (int polls = 1;; ++polls) {
-    clock.sleep(kJoinPollPauseMs);
+  return WaitPolls(clock, kJoinWaitLimit, kJoinPollPauseMs, [&] {
     const uint32_t now = clock.tickCount();
     if (PollConnection(state.connection) != kNoEvent) {
       ReadAvailable(state.connection, state.stream, now);
@@ -60,10 +59,8 @@ bool AwaitDataRequest(ClientState& state) {
                                           state.frame.ownAddressText));
       answered = true;
     }
-    // An answer in the poll that passes the limit still counts as too late.
-    if (polls > kJoinWaitLimit) return false;
-    if (answered) return true;
-  }
+    return answered;
+  });
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ bool AwaitDataRequest(ClientState& state) {
 void HandleJoinButton(ClientState& state) {
   if (!state.connected) {
     JoinServer(state);
-    RefreshRecipients(state);
+    RefreshRecipients(state.frame.window, state.peers);
     state.frame.window.SelectEntry(kRecipientCombo, 1);
     return;
   }

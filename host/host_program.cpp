@@ -15,7 +15,7 @@ namespace {
 
 // What each network event starts, with the event's connection.
 constexpr struct {
-  int event;
+  NetworkEvent event;
   void (*handler)(HostState& state, ConnectionId connection);
 } kNetworkHandlers[] = {
     {kNewConnection, HandleNewConnection},
@@ -65,7 +65,7 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 void HostNetworkStep(HostState& state) {
   if (!state.serverOpen) return;
-  const int event = PollServer(state.server, state.frame.platform.clock.tickCount());
+  const NetworkEvent event = PollServer(state.server, state.frame.platform.clock.tickCount());
   const ConnectionId connection = EventConnection(state.server);
   for (const auto& row : kNetworkHandlers) {
     if (row.event == event) row.handler(state, connection);

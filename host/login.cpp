@@ -22,7 +22,7 @@ WaitResult AwaitLoginReply(HostState& host, ConnectionId newcomer, LoginReply& r
   for (int polls = 1;; ++polls) {
     clock.sleep(kLoginPollPauseMs);
     const uint32_t now = clock.tickCount();
-    const int event = PollOneConnection(host.server, newcomer, now);
+    const NetworkEvent event = PollOneConnection(host.server, newcomer, now);
     bool answered = false;
     if (Stream* stream = StreamOf(host.server, newcomer)) {
       if (event == kDataPending) ReadAvailable(newcomer, *stream, now);

@@ -145,14 +145,14 @@ SocketId NetAccept(SocketId listener) {
   return fd;
 }
 
-int NetPeek(SocketId fd, int n) {
-  if (fd <= 0 || n <= 0) return 0;
+IoResult NetPeek(SocketId fd, int n) {
+  if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
   std::array<char, 64> scratch{};
   const size_t size = std::min<size_t>(static_cast<size_t>(n), scratch.size());
   const ssize_t got = recv(static_cast<int>(fd), scratch.data(), size, MSG_PEEK | MSG_DONTWAIT);
-  if (got > 0) return static_cast<int>(got);
-  if (got == 0) return -2;
-  return BrokenConnection(errno) ? -2 : 0;
+  if (got > 0) return {IoStatus::kDone, static_cast<int>(got)};
+  if (got == 0 || BrokenConnection(errno)) return {IoStatus::kClosed, 0};
+  return {IoStatus::kWouldBlock, 0};
 }
 
 int NetReceive(SocketId fd, char* block, int size) {

@@ -78,8 +78,9 @@ class Window {
   // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
   virtual void AddReturnShortcut(int id) = 0;
 
-  // Controls, created in tab order. Calls naming a control that does not exist do nothing
-  // and read as empty, disabled, unticked, -1.
+  // Controls, created in tab order; a number already taken keeps the control made first.
+  // Calls naming a control that does not exist do nothing and read as empty, disabled,
+  // unticked, -1.
   virtual void CreateControl(const ControlSpec& spec) = 0;
   // Caption of buttons, boxes and texts; contents of edits; dotted address of an address field.
   virtual void SetText(int id, std::string_view text) = 0;
@@ -103,7 +104,8 @@ class Window {
   // The log control.
   virtual bool LogIsEmpty(int id) = 0;
   // Inserts the text at the end in one colour; earlier text keeps its colours. Line feeds
-  // inside the text start new lines.
+  // inside the text start new lines. Past kLogLineLimit lines or kLogByteLimit bytes (a side
+  // may hold up to a quarter more first) the oldest lines are dropped.
   virtual void AppendLogText(int id, std::string_view text, int32_t colour) = 0;
   // Brings the last line into view; the horizontal position stays.
   virtual void ScrollLogToEnd(int id) = 0;

@@ -289,7 +289,8 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     if (*c.last) bench.Deliver(c.last);
     const ConnectionId connection = bench.state.connection;
     c.reset ? bench.host.Reset() : bench.host.Close();
-    ASSERT_TRUE(WaitUntil([&] { return NetPeek(connection, 1) == -2; })) << c.name;
+    ASSERT_TRUE(WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; }))
+        << c.name;
     bench.Pass();
 
     std::vector<Line> expected;

@@ -111,5 +111,24 @@ TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
   EXPECT_FALSE(bench.host.HasPendingConnection());
 }
 
+TEST(ClientSendingTest, AHostThatStopsReadingIsLeftOnceTheQueueIsFull) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  // The fake host reads nothing from here on; every line waits in the client's queue.
+  const std::string line(kReadTextLimit, 'x');
+  int sent = 0;
+  while (bench.state.connected && sent < 1000) {
+    bench.window.SetText(kInputField, line);
+    ASSERT_TRUE(bench.window.PressReturn());
+    bench.Pass();
+    ++sent;
+  }
+  EXPECT_FALSE(bench.state.connected) << "after " << sent << " lines";
+  EXPECT_EQ(bench.Lines().back(),
+            (Line{"Die Verbindung zum Server wurde unterbrochen!", kRed200, true}));
+  EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
+}
+
 }  // namespace
 }  // namespace chat::client

@@ -163,6 +163,8 @@ void HeadlessWindow::AddReturnShortcut(int id) {
 
 void HeadlessWindow::CreateControl(const ControlSpec& spec) {
   std::lock_guard lock(mutex_);
+  // A number already taken keeps the control made first, as on every side of the seam.
+  if (Find(spec.id) != nullptr) return;
   Entry entry;
   entry.control.id = spec.id;
   entry.control.kind = spec.kind;
@@ -171,11 +173,7 @@ void HeadlessWindow::CreateControl(const ControlSpec& spec) {
   entry.control.width = spec.width;
   entry.control.height = spec.height;
   entry.control.text = spec.text;
-  if (Entry* old = Find(spec.id)) {
-    *old = std::move(entry);
-  } else {
-    entries_.push_back(std::move(entry));
-  }
+  entries_.push_back(std::move(entry));
   Note("create " + std::to_string(spec.id));
 }
 

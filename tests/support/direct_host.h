@@ -56,7 +56,7 @@ class DirectHost {
       }
       if (polls == closeAt) {
         peer.Close();
-        WaitUntil([&] { return NetPeek(connection, 1) == -2; });
+        WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; });
       }
     });
     HandleNewConnection(host, connection);
