@@ -241,6 +241,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.bigBytes = std::atoi(value);
     } else if (name == "--stall") {
       o.stallSize = std::atoi(value);
+    } else if (name == "--stall-bytes") {
+      o.stallLineBytes = std::atoi(value);
+    } else if (name == "--stall-rate") {
+      o.stallRate = std::atoi(value);
     } else if (name == "--strict") {
       o.strict = std::atoi(value) != 0;
     } else {
@@ -250,7 +254,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   const bool sizesFit =
       std::all_of(o.sizes.begin(), o.sizes.end(), [](int n) { return n <= kSlotCount; });
   return argc % 2 == 1 && sizesFit && o.seconds > 0 && o.senders > 0 && o.bigBytes >= 0 &&
-         (o.stallSize == 0 || o.stallSize >= 2);
+         (o.stallSize == 0 || o.stallSize >= 2) && o.stallLineBytes > 0 && o.stallRate > 0;
 }
 
 void PrintRow(int size, int rate, int writers, const Figures& f) {
@@ -272,10 +276,12 @@ int main(int argc, char** argv) {
   using namespace chat::bench;
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: %s [--sizes 5,50,254] [--rates 10,30,100] [--seconds 10] [--senders 4]\n"
-                 "       [--big 300000] [--stall 5] [--strict 0|1]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--sizes 5,50,254] [--rates 10,30,100] [--seconds 10] [--senders 4]\n"
+        "       [--big 300000] [--stall 5] [--stall-bytes 65536] [--stall-rate 30] [--strict 0|1]\n"
+        "--stall N: the room of N has one participant stop reading (0: none)\n",
+        argv[0]);
     return 2;
   }
   chat::testing::RaiseDescriptorLimit();
