@@ -33,7 +33,8 @@ std::span<const ClientControlRow> ClientControlTable() { return kClientControls;
 
 void OpenClientWindow(Window& window) {
   OpenWindowFromTable(window,
-                      {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight},
+                      {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight,
+                       kClientMinInnerWidth, kClientMinInnerHeight},
                       kClientControls, kReturnShortcut);
 }
 

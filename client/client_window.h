@@ -25,6 +25,10 @@ constexpr int kReturnShortcut = 0;
 constexpr int kClientWindowX = 641;  // beside the host window, which stands at the left
 constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
+// Below these the input row would lie over "Sendeoptionen" (which ends at y 220), and the
+// log would grow narrower than the column beside it.
+constexpr int kClientMinInnerWidth = 400;
+constexpr int kClientMinInnerHeight = 260;
 
 // One control of the window, as it is created.
 using ClientControlRow = ControlRow;

@@ -6,6 +6,7 @@
 #include "client/client_window.h"
 #include "core/crazy_speech.h"
 #include "core/protocol.h"
+#include "core/text.h"
 
 namespace chat::client {
 namespace {
@@ -16,6 +17,8 @@ constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erla
 
 void SubmitInputLine(ClientState& state) {
   Window& window = state.frame.window;
+  // A line that shows nothing is not sent, and the field stays as it is.
+  if (IsBlank(window.Text(kInputField))) return;
   if (window.IsChecked(kCrazySpeechBox)) {
     window.SetText(kInputField, CrazySpeech(window.Text(kInputField), state.frame.random));
   }

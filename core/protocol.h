@@ -58,6 +58,14 @@ std::string PersonalEcho(std::string_view writer, std::string_view addresseeName
 std::string HostPublicLine(std::string_view text);    // Host: t
 std::string HostPersonalLine(std::string_view text);  // Host-Personal: t
 
+// The host's own notices, sent as "COLOR|" lines in kNoticeColour so every peer shows them.
+constexpr ColourNumber kNoticeColour = 200;  // red 200
+std::string LeftNotice(std::string_view name);    // to all, after a leave order
+std::string KickedNotice(std::string_view name);  // to all, after a kick
+std::string LostNotice(std::string_view name);    // to all, after a lost connection
+// To the writer of a personal line that no participant's label matched.
+std::string UndeliveredNotice(std::string_view addressee);
+
 // Readers. Missing fields read as empty, colours through ParseDecimal.
 struct LoginReply {
   std::string name;

@@ -76,6 +76,8 @@ void BroadcastHostLine(HostState& host, std::string_view text) {
 
 void SendHostLine(HostState& host) {
   Window& window = host.frame.window;
+  // A line that shows nothing is not sent, and the field stays as it is.
+  if (IsBlank(window.Text(kInputField))) return;
   if (window.IsChecked(kCrazySpeechBox)) {
     window.SetText(kInputField, CrazySpeech(window.Text(kInputField), host.frame.random));
   }
@@ -108,8 +110,10 @@ void KickSelectedClient(HostState& host) {
   CloseWhenFlushed(host.server, kicked->connectionId);
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
       kicked->colour, false);
+  const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
+  SendToAll(host, told);
 }
 
 void SayGoodbye(HostState& host) {

@@ -29,7 +29,9 @@ constexpr HostControlRow kHostControls[] = {
 std::span<const HostControlRow> HostControlTable() { return kHostControls; }
 
 void OpenHostWindow(Window& window) {
-  OpenWindowFromTable(window, {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight},
+  OpenWindowFromTable(window,
+                      {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight, kHostMinInnerWidth,
+                       kHostMinInnerHeight},
                       kHostControls, kReturnShortcut);
 }
 

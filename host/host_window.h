@@ -24,6 +24,10 @@ constexpr int kReturnShortcut = 0;
 
 constexpr int kHostInnerWidth = 640;
 constexpr int kHostInnerHeight = 700;
+// Below these the input row would lie over "Sendeoptionen" (which ends at y 400), and the
+// log would grow narrower than the column beside it.
+constexpr int kHostMinInnerWidth = 400;
+constexpr int kHostMinInnerHeight = 440;
 
 // One control of the window, as it is created.
 using HostControlRow = ControlRow;
