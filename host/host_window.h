@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "core/chat_input.h"
 #include "core/chat_log.h"
 #include "core/control_table.h"
 #include "platform/window.h"
@@ -21,6 +22,9 @@ constexpr int kToAllOption = 12;
 constexpr int kToOneOption = 13;
 constexpr int kRecipientCombo = 14;
 constexpr int kReturnShortcut = 0;
+
+// The log and the input row, laid out and read as both windows do.
+constexpr InputRow kInputRow = {kChatLogId, kSendButton, kInputField, kCrazySpeechBox};
 
 constexpr int kHostInnerWidth = 640;
 constexpr int kHostInnerHeight = 700;
