@@ -127,8 +127,8 @@ struct Busy {
 
 // K senders and the operator in turn, `rate` lines a second in all, each line at a random
 // moment of its period, so that several often fall into one pass.
-Figures Chatter(Busy& busy, int rate, const Options& options) {
-  const int lines = rate * options.seconds;
+Figures Chatter(Busy& busy, int rate, int seconds, const Options& options) {
+  const int lines = rate * seconds;
   const int senders = std::min(options.senders, busy.room.Size());
   const auto writerOf = [&](int line) {
     return line % (senders + 1) == senders ? -1 : line % (senders + 1);
@@ -306,8 +306,11 @@ int main(int argc, char** argv) {
       continue;
     }
     const int writers = std::min(options.senders, size) + 1;
+    // A second of lines first, not counted: the room's start-up (the host's work after the
+    // fill, the readers' first passes) is behind when the measured lines go.
+    Chatter(busy, 10, 1, options);
     for (int rate : options.rates) {
-      const Figures f = Chatter(busy, rate, options);
+      const Figures f = Chatter(busy, rate, options.seconds, options);
       PrintRow(size, rate, writers, f);
       sound = sound && f.garbled == 0 && (!options.strict || f.lost == 0);
     }
