@@ -10,7 +10,7 @@ using K = ControlKind;
 
 // The creation geometry of 4, 5 and 6 fits an inner height of 480; the first resize fits
 // them to the real window.
-constexpr ClientControlRow kClientControls[] = {
+constexpr ControlRow kClientControls[] = {
     {{0, K::kGroupBox, 10, 10, 180, 110, "Join in Server"}},
     {{kJoinButton, K::kPushButton, 20, 30, 160, 20, "Join"}},
     {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
@@ -29,7 +29,7 @@ constexpr ClientControlRow kClientControls[] = {
 
 }  // namespace
 
-std::span<const ClientControlRow> ClientControlTable() { return kClientControls; }
+std::span<const ControlRow> ClientControlTable() { return kClientControls; }
 
 void OpenClientWindow(Window& window) {
   OpenWindowFromTable(window,

@@ -26,11 +26,8 @@ constexpr int kClientWindowX = 641;  // beside the host window, which stands at 
 constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
 
-// One control of the window, as it is created.
-using ClientControlRow = ControlRow;
-
-// Every control, in creation order.
-std::span<const ClientControlRow> ClientControlTable();
+// Every control, in creation order, each as it is created.
+std::span<const ControlRow> ClientControlTable();
 
 // Opens the window at x 641, y 0 with its controls in table order, each disabled and chosen
 // as the table says right after its creation, and the Return shortcut last. Creates nothing

@@ -6,7 +6,7 @@ namespace {
 
 using K = ControlKind;
 
-constexpr HostControlRow kHostControls[] = {
+constexpr ControlRow kHostControls[] = {
     {{0, K::kGroupBox, 10, 10, 180, 80, "Host a Server"}},
     {{kServerButton, K::kPushButton, 20, 30, 160, 20, "Host"}},
     {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
@@ -26,7 +26,7 @@ constexpr HostControlRow kHostControls[] = {
 
 }  // namespace
 
-std::span<const HostControlRow> HostControlTable() { return kHostControls; }
+std::span<const ControlRow> HostControlTable() { return kHostControls; }
 
 void OpenHostWindow(Window& window) {
   OpenWindowFromTable(window, {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight},

@@ -25,11 +25,8 @@ constexpr int kReturnShortcut = 0;
 constexpr int kHostInnerWidth = 640;
 constexpr int kHostInnerHeight = 700;
 
-// One control of the window, as it is created.
-using HostControlRow = ControlRow;
-
-// Every control, in creation order.
-std::span<const HostControlRow> HostControlTable();
+// Every control, in creation order, each as it is created.
+std::span<const ControlRow> HostControlTable();
 
 // Opens the window at the screen's top-left corner with its controls in table order, each
 // disabled and chosen as the table says right after its creation, and the Return shortcut

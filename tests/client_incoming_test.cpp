@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "client/incoming.h"
-#include "support/client_bench.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
 using namespace std::string_literals;
-using testing::ClientBench;
+using testing::SteppedClient;
 using testing::Line;
 using testing::WaitUntil;
 
@@ -156,7 +156,7 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
        {longName + " - 10.0.0.3"}},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     const std::size_t before = bench.Lines().size();
@@ -177,7 +177,7 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
 }
 
 TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::size_t before = bench.Lines().size();
@@ -197,7 +197,7 @@ TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
 }
 
 TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const std::size_t before = bench.Lines().size();
   HandleIncoming(bench.state, "");
@@ -205,7 +205,7 @@ TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
 }
 
 TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
@@ -228,7 +228,7 @@ TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients
 }
 
 TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_DOUBLE|Anna");
@@ -237,7 +237,7 @@ TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
 }
 
 TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::string prefix = "COLOR|255|";
@@ -281,7 +281,7 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
       {"reset", true, ""},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/relay.h"
-#include "support/direct_host.h"
+#include "support/stepped_host.h"
 #include "support/host_run.h"
 
 namespace chat::testing {
@@ -203,7 +203,7 @@ TEST_F(HostRelayTest, ReusedConnectionIsNeverTakenForTheDepartedParticipant) {
 }
 
 TEST(RelayReceiveTest, OneReceiveIsOneMessageCutAtItsFirstZeroByte) {
-  DirectHost direct;
+  SteppedHost direct;
   // A receive buffer that holds the largest message whole before the host reads it.
   constexpr int kLargest = 1000000;
   const int buffer = 4 * kLargest;
