@@ -16,8 +16,8 @@ namespace chat::client {
 namespace {
 
 using namespace std::string_literals;
-using testing::SteppedClient;
 using testing::Line;
+using testing::SteppedClient;
 using testing::WaitUntil;
 
 constexpr ColourNumber kRed = 200;

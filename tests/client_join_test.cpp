@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/stepped_client.h"
 #include "support/loopback.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::SteppedClient;
 using testing::Delivery;
 using testing::Line;
+using testing::SteppedClient;
 
 constexpr ColourNumber kRed = 200;
 constexpr ColourNumber kGreen = 51200;

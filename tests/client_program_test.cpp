@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "support/stepped_client.h"
 #include "support/loopback.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::SteppedClient;
 using testing::Line;
+using testing::SteppedClient;
 
 TEST(ClientProgramTest, ClosingWhileJoinedSaysGoodbyeAndWaits) {
   SteppedClient bench;

@@ -10,8 +10,8 @@
 namespace chat::client {
 namespace {
 
-using testing::SteppedClient;
 using testing::Line;
+using testing::SteppedClient;
 
 constexpr int kNoChoice = -1;
 

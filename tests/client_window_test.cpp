@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/stepped_client.h"
 #include "support/control_rows.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::SteppedClient;
 using testing::Line;
+using testing::SteppedClient;
 
 TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
   SteppedClient bench;

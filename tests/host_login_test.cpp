@@ -7,8 +7,8 @@
 
 #include "host/login.h"
 #include "platform/net.h"
-#include "support/stepped_host.h"
 #include "support/host_run.h"
+#include "support/stepped_host.h"
 
 namespace chat::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/relay.h"
-#include "support/stepped_host.h"
 #include "support/host_run.h"
+#include "support/stepped_host.h"
 
 namespace chat::testing {
 namespace {

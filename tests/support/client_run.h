@@ -11,8 +11,8 @@
 #include "client/client_window.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
-#include "support/stepped_client.h"
 #include "support/program_thread.h"
+#include "support/stepped_client.h"
 #include "support/wait_until.h"
 
 namespace chat::client::testing {

@@ -25,6 +25,19 @@ int NumberedSeq(std::string_view text) {
   return seq;
 }
 
+bool Room::WaitForEach(const std::vector<int>& who, const std::function<bool(const Member&)>& holds,
+                       std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        std::lock_guard lock(mutex_);
+        for (int i : who) {
+          if (!holds(*members_[At(i)])) return false;
+        }
+        return true;
+      },
+      timeout);
+}
+
 Room::~Room() {
   StopReading();
   for (auto& m : members_) CloseMember(*m, false);
@@ -83,7 +96,7 @@ bool Room::SendLine(int i, int seq, std::string_view padding) {
 }
 
 bool Room::ReadUntil(int fd, std::string& stream, std::string_view text,
-                      std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::array<char, 4096> block{};
   while (stream.find(text) == std::string::npos) {
@@ -171,8 +184,8 @@ void Room::TakeLines(Member& m, SteadyTime now) {
     const std::string_view segment(m.stream.data(), end);
     const std::size_t color = segment.rfind("COLOR|");
     const std::size_t hash = segment.rfind('#');
-    const bool inLine = color != std::string_view::npos && hash != std::string_view::npos &&
-                        hash > color;
+    const bool inLine =
+        color != std::string_view::npos && hash != std::string_view::npos && hash > color;
     const int seq = inLine ? NumberedSeq(segment) : -1;
     if (seq < 0) {
       ++garbled_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,27 +129,13 @@ class Room {
   // Waits until every participant in `who` has received at least `count` numbered lines.
   bool WaitForLineCount(const std::vector<int>& who, int count,
                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-    return WaitUntil(
-        [&] {
-          std::lock_guard lock(mutex_);
-          for (int i : who) {
-            if (members_[At(i)]->lineCount < count) return false;
-          }
-          return true;
-        },
-        timeout);
+    return WaitForEach(
+        who, [count](const Member& m) { return m.lineCount >= count; }, timeout);
   }
   bool WaitClosedByHost(const std::vector<int>& who,
                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-    return WaitUntil(
-        [&] {
-          std::lock_guard lock(mutex_);
-          for (int i : who) {
-            if (!members_[At(i)]->closedByHost) return false;
-          }
-          return true;
-        },
-        timeout);
+    return WaitForEach(
+        who, [](const Member& m) { return m.closedByHost; }, timeout);
   }
 
   static constexpr std::string_view kAddress = "127.0.0.1";
@@ -168,6 +155,10 @@ class Room {
   };
 
   std::size_t At(int i) const { return static_cast<std::size_t>(i); }
+
+  // Waits until `holds` is true of every participant in `who`, looked at under the lock.
+  bool WaitForEach(const std::vector<int>& who, const std::function<bool(const Member&)>& holds,
+                   std::chrono::milliseconds timeout) const;
 
   // Reads until the stream holds `text`; false on timeout, close or error.
   static bool ReadUntil(int fd, std::string& stream, std::string_view text,
