@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "core/protocol.h"
 #include "platform/clock.h"
 #include "support/client_reading.h"
 #include "support/room.h"
@@ -142,6 +143,9 @@ class ClientReaders {
         continue;  // a late introduction from the fill
       }
       const int seq = CarriedSeq(message);
+      if (seq < 0 && message.starts_with(ColorMessage(kNoticeColour, ""))) {
+        continue;  // the host telling of a participant that left or was lost
+      }
       const int line = seq - p.firstSeq;
       if (line < 0 || line >= static_cast<int>(p.expected.size())) {
         (seq >= 0 && message.starts_with("COLOR|") ? p.stray : p.garbled) += 1;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "core/chat_input.h"
 #include "core/chat_log.h"
 #include "core/control_table.h"
 #include "platform/window.h"
@@ -22,9 +23,16 @@ constexpr int kRecipientCombo = 11;
 constexpr int kAddressField = 13;
 constexpr int kReturnShortcut = 0;
 
+// The log and the input row, laid out and read as both windows do.
+constexpr InputRow kInputRow = {kChatLogId, kSendButton, kInputField, kCrazySpeechBox};
+
 constexpr int kClientWindowX = 641;  // beside the host window, which stands at the left
 constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
+// Below these the input row would lie over "Sendeoptionen" (which ends at y 220), and the
+// log would grow narrower than the column beside it.
+constexpr int kClientMinInnerWidth = 400;
+constexpr int kClientMinInnerHeight = 260;
 
 // Every control, in creation order, each as it is created.
 std::span<const ControlRow> ClientControlTable();

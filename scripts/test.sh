@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test suite through ctest; then the unit and program suites
 # again under address and undefined-behaviour sanitizers, the threaded ones under the thread
-# sanitizer, and each fuzz target for a moment.
+# sanitizer, and each fuzz target for a moment; last a packager's plain Release build with
+# GCC and with clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,8 +22,8 @@ ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 
 # discovery at build time too): this sanitizer cannot start under some kernels' settings.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 norandom=(setarch "$(uname -m)" -R)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_SANITIZE=thread \
-  -DCHAT_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_WERROR=ON \
+  -DCHAT_SANITIZE=thread -DCHAT_BUILD_BENCH=OFF >/dev/null
 "${norandom[@]}" cmake --build build-tsan --parallel "$(nproc)" --target threaded_tests
 "${norandom[@]}" ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" \
   --timeout 600 --label-regex threaded
@@ -30,3 +31,22 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_SANIT
 # The fuzz targets, built by clang, a few seconds each over their kept corpus.
 bash scripts/build_fuzz.sh
 ctest --test-dir build-fuzz/fuzz --output-on-failure --parallel "$(nproc)"
+
+# A packager's plain build, `cmake -DCMAKE_BUILD_TYPE=Release` and nothing more, whole, with
+# each compiler: it must build, and it must only report warnings (GCC 12 gives false ones at
+# -O3 inside std::string), never treat them as errors.
+for compiler in gcc:g++ clang:clang++; do
+  dir=build-release-${compiler%%:*}
+  CC=${compiler%%:*} CXX=${compiler#*:} cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    >/dev/null
+  if grep -q -- '-Werror' "$dir/compile_commands.json"; then
+    echo "FAIL: the plain Release build with ${compiler%%:*} makes warnings errors" >&2
+    exit 1
+  fi
+  if ! cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
+    cat "$dir/build.log" >&2
+    exit 1
+  fi
+  echo "plain Release build with ${compiler%%:*}: built, $(grep -c 'warning:' "$dir/build.log" ||
+    true) warnings reported"
+done

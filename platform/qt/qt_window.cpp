@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -31,10 +30,12 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/display_colour.h"
 #include "platform/net.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/cp1252.h"
+#include "platform/qt/input_wait.h"
 
 namespace chat {
 namespace {
@@ -193,6 +194,7 @@ bool QtWindow::Open(const WindowSpec& spec) {
   controls.setPixelSize(PixelsOf(kControlPoints, ScreenOf(nullptr)));
   frame_->setFont(controls);
   frame_->move(spec.x, spec.y);
+  frame_->setMinimumSize(spec.minInnerWidth, spec.minInnerHeight);
   frame_->resize(spec.innerWidth, spec.innerHeight);
   frame_->show();  // delivers the first resize event
   return true;
@@ -221,14 +223,20 @@ WindowEvent QtWindow::NextEvent() {
 void QtWindow::Queue(const WindowEvent& event) { events_.push_back(event); }
 
 void QtWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  for (;;) {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    if (!events_.empty()) return;
-    const int left = static_cast<int>(timeoutMs) - static_cast<int>(timer.elapsed());
-    if (NetWaitReady(sockets, std::clamp(left, 0, 2)) > 0 || left <= 0) return;
-  }
+  if (inputWait_ == nullptr) inputWait_ = std::make_unique<InputWait>();
+  inputWait_->Wait(sockets, timeoutMs, [this] { return !events_.empty(); });
+}
+
+void QtWindow::Repaint() {
+  if (frame_ == nullptr || QCoreApplication::instance() == nullptr) return;
+  // Input waits for the next pass; what Qt's signals queue meanwhile stays queued.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtWindow::AskForAttention() {
+  if (frame_ == nullptr || frame_->isActiveWindow()) return;
+  QApplication::alert(frame_.get());
+  ++alertsRaised_;
 }
 
 void QtWindow::AddReturnShortcut(int id) {
@@ -320,6 +328,8 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
       // Drops the oldest lines itself, at O(1) an append.
       log->setMaximumBlockCount(kLogLineLimit);
       log->setTabChangesFocus(true);
+      // A caret while it has the focus, so that a Tab stop on the log can be seen.
+      log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       QPalette palette = log->palette();
       // The selection stays visible while the focus is elsewhere.
       palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -489,7 +499,8 @@ void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
-  format.setForeground(ColourOf(colour));
+  // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
+  format.setForeground(ColourOf(ReadableOnBlack(colour)));
   cursor.insertText(FromCp1252(text), format);
   // A flood of long lines is bounded by its size too: the oldest lines go first, a quarter
   // of the bound at a time.
