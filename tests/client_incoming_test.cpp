@@ -194,7 +194,7 @@ TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttention) {
       {"a broken message", "HALLO", false},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     bench.Deliver(c.message);

@@ -81,7 +81,7 @@ TEST(ClientJoinTest, EscapeOrAnEmptyNameCancelsTheJoin) {
       {"blanks only", " \t "},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     bench.state.ownName = "Vorige";
     const std::size_t before = bench.Lines().size();

@@ -77,7 +77,7 @@ TEST(ClientSendingTest, ABlankLineIsNotSentAndStaysInTheField) {
       {"spaces in Crazy-Speech", true, false, "  "},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     JoinWithBob(bench);
     bench.window.SetChecked(kCrazySpeechBox, c.crazy);
     bench.window.SetText(kInputField, c.typed);
