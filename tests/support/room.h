@@ -88,29 +88,14 @@ class Room {
   }
 
   // The sequence numbers participant i received, in order (with keepLines).
-  std::vector<int> LinesOf(int i) const {
-    std::lock_guard lock(mutex_);
-    return members_[At(i)]->lines;
-  }
-  int LineCount(int i) const {
-    std::lock_guard lock(mutex_);
-    return members_[At(i)]->lineCount;
-  }
+  std::vector<int> LinesOf(int i) const { return Read(i, &Member::lines); }
+  int LineCount(int i) const { return Read(i, &Member::lineCount); }
   // The sequence number of the latest line participant i received; -1 before the first.
-  int LastLine(int i) const {
-    std::lock_guard lock(mutex_);
-    return members_[At(i)]->lastLine;
-  }
+  int LastLine(int i) const { return Read(i, &Member::lastLine); }
   // Text received after participant i's latest numbered line, not taken as a line.
-  std::string Rest(int i) const {
-    std::lock_guard lock(mutex_);
-    return members_[At(i)]->stream;
-  }
+  std::string Rest(int i) const { return Read(i, &Member::stream); }
   // True once the reader saw the host close or reset participant i's connection.
-  bool ClosedByHost(int i) const {
-    std::lock_guard lock(mutex_);
-    return members_[At(i)]->closedByHost;
-  }
+  bool ClosedByHost(int i) const { return Read(i, &Member::closedByHost); }
   LineRecord Record(int seq) const {
     std::lock_guard lock(mutex_);
     return records_.at(static_cast<std::size_t>(seq));
@@ -155,6 +140,12 @@ class Room {
   };
 
   std::size_t At(int i) const { return static_cast<std::size_t>(i); }
+  // A field of participant i, read under the lock.
+  template <typename T>
+  T Read(int i, T Member::*field) const {
+    std::lock_guard lock(mutex_);
+    return (*members_[At(i)]).*field;
+  }
 
   // Waits until `holds` is true of every participant in `who`, looked at under the lock.
   bool WaitForEach(const std::vector<int>& who, const std::function<bool(const Member&)>& holds,
