@@ -1,6 +1,7 @@
 // The client window's control table, its opening and its layout rule.
 #include "client/client_window.h"
 
+#include "core/control_table.h"
 #include "core/protocol.h"
 
 namespace chat::client {
@@ -28,8 +29,6 @@ constexpr ControlRow kClientControls[] = {
 };
 
 }  // namespace
-
-std::span<const ControlRow> ClientControlTable() { return kClientControls; }
 
 void OpenClientWindow(Window& window) {
   OpenWindowFromTable(window,

@@ -1,6 +1,8 @@
 // The host window's control table, its opening and its layout rule.
 #include "host/host_window.h"
 
+#include "core/control_table.h"
+
 namespace chat {
 namespace {
 
@@ -25,8 +27,6 @@ constexpr ControlRow kHostControls[] = {
 };
 
 }  // namespace
-
-std::span<const ControlRow> HostControlTable() { return kHostControls; }
 
 void OpenHostWindow(Window& window) {
   OpenWindowFromTable(window,
