@@ -121,6 +121,22 @@ HWND WaitForDialog(const char* title) {
   return found;
 }
 
+// A shown standard dialog (class #32770) of the given thread; null when there is none.
+HWND DialogOfThread(DWORD thread) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      thread,
+      [](HWND hwnd, LPARAM out) {
+        char name[16] = {};
+        GetClassNameA(hwnd, name, sizeof name);
+        if (std::string(name) != "#32770" || !IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 void PressKey(HWND target, WPARAM key) {
   PostMessageA(target, WM_KEYDOWN, key, 1);
   PostMessageA(target, WM_KEYUP, key, 0xC0000001);
@@ -417,14 +433,13 @@ TEST_F(Win32WindowTest, ColourChooserGivesTheColourOrMinusOne) {
   for (const auto& [button, expected] : {std::pair{IDOK, 6316287}, std::pair{IDCANCEL, -1}}) {
     int32_t got = 0;
     {
-      DialogAnswer user([button = button] {
+      DialogAnswer user([button = button, thread = GetCurrentThreadId()] {
+        // The dialog of this thread: another suite's box may be in front meanwhile.
         HWND box = nullptr;
         testing::WaitUntil(
             [&] {
-              box = GetLastActivePopup(GetForegroundWindow());
-              char name[16] = {};
-              GetClassNameA(box, name, sizeof name);
-              return std::string(name) == "#32770";
+              box = DialogOfThread(thread);
+              return box != nullptr;
             },
             std::chrono::seconds(5));
         if (box != nullptr) PostMessageA(box, WM_COMMAND, button, 0);
