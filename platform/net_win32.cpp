@@ -181,20 +181,6 @@ IoResult NetPeek(SocketId fd, int n) {
   return {IoStatus::kWouldBlock, 0};
 }
 
-int NetReceive(SocketId fd, char* block, int size) {
-  if (fd <= 0 || block == nullptr || size < 0) return -1;
-  const int got = recv(AsSocket(fd), block, size, 0);
-  return got == SOCKET_ERROR ? -1 : got;
-}
-
-int NetSend(SocketId fd, std::string_view bytes) {
-  if (fd <= 0) return -1;
-  const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
-  const int sent = send(AsSocket(fd), bytes.data(), size, 0);
-  if (sent == SOCKET_ERROR) return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
-  return sent;
-}
-
 IoResult NetReceiveNow(SocketId fd, char* block, int size) {
   if (fd <= 0 || block == nullptr || size <= 0) return {IoStatus::kBroken, 0};
   const int got = recv(AsSocket(fd), block, size, 0);

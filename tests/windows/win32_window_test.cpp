@@ -19,6 +19,7 @@
 #include "host/host_window.h"
 #include "platform/display_colour.h"
 #include "platform/headless/fake_clock.h"
+#include "platform/headless/headless_window.h"
 #include "support/loopback.h"
 #include "support/wait_until.h"
 
@@ -71,30 +72,36 @@ const KindExpectation& Expected(K kind) {
   return kKinds[0];
 }
 
-void ExpectTableMade(Win32Window& window, std::span<const ControlRow> rows) {
-  for (const ControlRow& row : rows) {
-    const ControlSpec& spec = row.spec;
-    HWND c = window.control(spec.id);
-    ASSERT_NE(c, nullptr) << spec.id;
-    EXPECT_EQ(GetDlgCtrlID(c), spec.id) << "the control's Windows identifier";
+// The Win32 window made every control as the program asked for it: the same calls on a
+// headless window record what was asked (the headless suites check that against the tables).
+void ExpectMadeAsAsked(Win32Window& window, void (*open)(Window&)) {
+  HeadlessWindow asked;
+  open(asked);
+  for (int id : asked.ControlIds()) {
+    const HeadlessControl spec = *asked.Control(id);
+    HWND c = window.control(id);
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_EQ(GetDlgCtrlID(c), id) << "the control's Windows identifier";
     const KindExpectation& kind = Expected(spec.kind);
-    EXPECT_STRCASEEQ(ClassOf(c).c_str(), kind.className) << spec.id;
+    EXPECT_STRCASEEQ(ClassOf(c).c_str(), kind.className) << id;
     const LONG style = StyleOf(c);
     if (kind.typeMask != 0) {
-      EXPECT_EQ(style & kind.typeMask, kind.styleBits) << spec.id;
+      EXPECT_EQ(style & kind.typeMask, kind.styleBits) << id;
     } else {
-      EXPECT_EQ(style & kind.styleBits, kind.styleBits) << spec.id;
+      EXPECT_EQ(style & kind.styleBits, kind.styleBits) << id;
     }
     const bool tabStop = spec.kind != K::kGroupBox && spec.kind != K::kStaticText;
-    EXPECT_EQ((style & WS_TABSTOP) != 0, tabStop) << spec.id;
-    EXPECT_EQ(IsWindowEnabled(c) != FALSE, !row.disabledAtStart) << spec.id;
+    EXPECT_EQ((style & WS_TABSTOP) != 0, tabStop) << id;
+    EXPECT_EQ(IsWindowEnabled(c) != FALSE, spec.enabled) << id;
+    EXPECT_EQ(window.IsChecked(id), spec.checked) << id;
+    EXPECT_EQ(window.Text(id), asked.Text(id)) << id;
     const RECT r = InnerRect(c);
-    EXPECT_EQ(r.left, spec.x) << spec.id;
-    EXPECT_EQ(r.top, spec.y) << spec.id;
-    EXPECT_EQ(r.right - r.left, spec.width) << spec.id;
+    EXPECT_EQ(r.left, spec.x) << id;
+    EXPECT_EQ(r.top, spec.y) << id;
+    EXPECT_EQ(r.right - r.left, spec.width) << id;
     // A drop-down list's height is its closed face; the table's counts the list too.
     if (spec.kind != K::kDropDownList) {
-      EXPECT_EQ(r.bottom - r.top, spec.height) << spec.id;
+      EXPECT_EQ(r.bottom - r.top, spec.height) << id;
     }
   }
 }
@@ -177,7 +184,7 @@ TEST_F(Win32WindowTest, HostWindowIsMadeAsItsTableSays) {
   EXPECT_EQ(outer.left, 0);
   EXPECT_EQ(outer.top, 0);
   EXPECT_EQ(StyleOf(window.handle()) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-  ExpectTableMade(window, HostControlTable());
+  ExpectMadeAsAsked(window, OpenHostWindow);
   EXPECT_TRUE(window.IsChecked(kToAllOption));
   // The option run is one group: it starts at 12 and 13 does not start another.
   EXPECT_NE(StyleOf(window.control(kToAllOption)) & WS_GROUP, 0);
@@ -204,7 +211,7 @@ TEST_F(Win32WindowTest, ClientWindowIsMadeAsItsTableSays) {
   EXPECT_EQ(inner.right, 640);
   EXPECT_EQ(inner.bottom, 350);
   EXPECT_EQ(outer.left, 641);
-  ExpectTableMade(window, client::ClientControlTable());
+  ExpectMadeAsAsked(window, client::OpenClientWindow);
   EXPECT_EQ(window.Text(client::kAddressField), "127.0.0.1");
 }
 

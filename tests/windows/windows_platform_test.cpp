@@ -80,8 +80,8 @@ TEST_F(WindowsNetTest, SocketsAreNotInheritedAndNeverWait) {
   for (SocketId id : {server.listener, client, accepted}) EXPECT_FALSE(Inherited(id)) << id;
   // Nothing queued: both ends return at once instead of waiting.
   char block[16];
-  EXPECT_EQ(NetReceive(accepted, block, sizeof block), -1);
-  EXPECT_EQ(NetReceive(client, block, sizeof block), -1);
+  EXPECT_EQ(NetReceiveNow(accepted, block, sizeof block).status, IoStatus::kWouldBlock);
+  EXPECT_EQ(NetReceiveNow(client, block, sizeof block).status, IoStatus::kWouldBlock);
   EXPECT_EQ(NetPeek(client, 1).status, IoStatus::kWouldBlock);
   NetClose(client);
   CloseServer(server);
