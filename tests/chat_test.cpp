@@ -130,8 +130,11 @@ TEST_F(ChatTest, EveryNewcomerIsIntroducedToEverybody) {
   EXPECT_TRUE(Anna().HasLine({"Cleo - 10.0.0.3 ist beigetreten!", kBlue, true}));
   EXPECT_TRUE(Cleo().HasLine({"Anna - 10.0.0.1 ist beigetreten!", kRed, true}));
   EXPECT_EQ(Anna().CountLines("Anna - 10.0.0.1 ist beigetreten!"), 0) << "not about oneself";
-  EXPECT_EQ(host->Entries(kClientListBox),
-            std::vector<std::string>({"Anna - 10.0.0.1", "Bob - 10.0.0.2", "Cleo - 10.0.0.3"}));
+  // The host lists the newcomer once its handshake has ended, which may be a moment after
+  // the newcomer has its introductions.
+  const std::vector<std::string> listed = {"Anna - 10.0.0.1", "Bob - 10.0.0.2", "Cleo - 10.0.0.3"};
+  WaitUntil([&] { return host->Entries(kClientListBox) == listed; });
+  EXPECT_EQ(host->Entries(kClientListBox), listed);
 }
 
 TEST_F(ChatTest, PublicLinesReachEverybodyInTheWritersColour) {
