@@ -1,6 +1,6 @@
-// The Qt window's wait for input: Qt's own event dispatcher watches the program's sockets
-// through socket notifiers, kept per socket from one wait to the next, beside a timer for
-// the time limit, so the thread sleeps in the dispatcher until something is there.
+// The Qt window's wait for input: the program's sockets are kept in one epoll set, which a
+// single socket notifier watches inside Qt's own event dispatcher beside a timer for the
+// time limit; the thread sleeps in the dispatcher until something is there.
 #pragma once
 
 #include <QSocketNotifier>
@@ -18,30 +18,32 @@ namespace chat {
 class InputWait {
  public:
   InputWait();
+  ~InputWait();
   InputWait(const InputWait&) = delete;
   InputWait& operator=(const InputWait&) = delete;
 
   // Handles Qt's events until `hasEvent` holds, one of the sockets is ready as it asks (each
   // entry's `ready` is filled) or `timeoutMs` have passed; returns at once when either of the
-  // first two holds already. The notifiers watch only during the wait: the program closes
-  // sockets between waits, and a closed descriptor must not reach the dispatcher.
+  // first two holds already.
   void Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
             const std::function<bool()>& hasEvent);
 
  private:
-  struct Watch {
-    std::unique_ptr<QSocketNotifier> read;
-    std::unique_ptr<QSocketNotifier> write;
+  struct Entry {
+    uint32_t events = 0;
     uint32_t round = 0;  // the latest wait that asked for this socket
   };
-  void Enable(std::unique_ptr<QSocketNotifier>& notifier, SocketId socket,
-              QSocketNotifier::Type type);
-  // Turns every notifier off and forgets the sockets the latest wait did not ask for.
-  void Disarm();
+  // Brings the epoll set to the sockets asked for: only changes reach the kernel, unless a
+  // socket was closed since, when a number may stand for a new socket and all are told again.
+  void Sync(std::span<const SocketInterest> sockets);
+  void Register(SocketId socket, uint32_t events);
 
-  std::unordered_map<SocketId, Watch> watches_;
-  QTimer timer_;
+  int epoll_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;  // on epoll_, readable while a socket is ready
+  std::unordered_map<SocketId, Entry> watched_;
+  uint64_t closesSeen_ = 0;
   uint32_t round_ = 0;
+  QTimer timer_;
   bool woken_ = false;
 };
 
