@@ -36,7 +36,9 @@ std::string DottedAddress(std::string_view text) {
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+HeadlessWindow::HeadlessWindow() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (wake_ >= 0) set_.Keep(wake_);
+}
 
 HeadlessWindow::~HeadlessWindow() {
   if (wake_ >= 0) close(wake_);
@@ -164,10 +166,13 @@ void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t ti
       signalled_ = false;
     }
   }
-  waitList_.assign(sockets.begin(), sockets.end());
-  if (wake_ >= 0) waitList_.push_back({wake_, true, false, false});
-  NetWaitReady(waitList_, static_cast<int>(timeoutMs));
-  for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].ready = waitList_[i].ready;
+  for (SocketInterest& s : sockets) s.ready = false;
+  if (wake_ < 0 || set_.fd() < 0) {
+    NetWaitReady(sockets, static_cast<int>(timeoutMs));
+    return;
+  }
+  set_.Sync(sockets);
+  if (set_.Wait(static_cast<int>(timeoutMs))) NetWaitReady(sockets, 0);
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ready_set.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -103,7 +104,7 @@ class HeadlessWindow final : public Window {
   int SelectedEntry(int id) override;
   void SetFocus(int id) override;
   void MoveControl(int id, int x, int y, int width, int height) override;
-  // Polls the sockets together with a descriptor that every queued event signals.
+  // Waits on the sockets together with an eventfd that every queued event signals.
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
@@ -175,9 +176,9 @@ class HeadlessWindow final : public Window {
   std::vector<std::string> journal_;
   int eventsTaken_ = 0;
   std::vector<HeadlessWait> waits_;
-  int wake_ = -1;                         // eventfd; -1 when none could be made
-  bool signalled_ = false;                // wake_ holds a signal not yet read
-  std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
+  int wake_ = -1;           // eventfd; -1 when none could be made
+  bool signalled_ = false;  // wake_ holds a signal not yet read
+  ReadySet set_;            // the program thread's: what its waits watch, the eventfd among them
 };
 
 }  // namespace chat
