@@ -10,7 +10,7 @@
 
 namespace chat {
 
-constexpr int kConnectTimeoutMs = 21000;  // as long as a Windows connect waits for a silent host
+constexpr int kConnectTimeoutMs = 5000;  // a LAN host answers in milliseconds
 
 // Connects to the dotted IPv4 address on the port, waiting at most kConnectTimeoutMs; the
 // connection (blocking, TCP_NODELAY), or 0 when the text is no address, the host refuses

@@ -44,6 +44,13 @@ void NameTaken(ClientState& state, std::string_view message) {
   state.ownName.clear();
 }
 
+// The own lines come back as "name: ", "name->" or, to the own label, "name-Personal: ".
+bool WrittenBy(std::string_view name, std::string_view displayText) {
+  if (name.empty() || !displayText.starts_with(name)) return false;
+  const std::string_view rest = displayText.substr(name.size());
+  return rest.starts_with(": ") || rest.starts_with("->") || rest.starts_with("-Personal: ");
+}
+
 using OrderHandler = void (*)(ClientState& state, std::string_view message);
 
 // The host's orders, tested in this order against field 2.
@@ -72,6 +79,7 @@ void HandleIncoming(ClientState& state, std::string_view message) {
   } else if (SameText(kind, kColor)) {
     const ColorLine line = ReadColorLine(message);
     LogLine(state, line.displayText, line.colour, true);
+    if (!WrittenBy(state.ownName, line.displayText)) state.frame.window.AskForAttention();
   } else {
     LogLine(state, "Error in Message!", kRed200, true);
   }

@@ -31,11 +31,22 @@ bool IsLeaveOrder(std::string_view message) {
   return SameText(order, kClientClose) || SameText(order, kClientExit);
 }
 
-// Every message the host sent about this line carries the sender's colour and name first.
+// The host's own notice in red 200: the sender left, or its personal line reached nobody.
+bool IsNoticeAbout(std::string_view stream, const Seat& sender) {
+  const std::string notice = ColorMessage(kNoticeColour, "");
+  if (!stream.starts_with(notice)) return false;
+  const std::string_view text = stream.substr(notice.size());
+  return text.starts_with(LeftNotice(sender.name)) ||
+         text.find(", die Nachricht kam nicht an!") != std::string_view::npos;
+}
+
+// Every message the host sent about this line carries the sender's colour and name first,
+// or is the host's notice about it.
 void CheckWireFrom(const std::string& stream, const Seat& sender) {
   if (stream.empty()) return;
   const std::string prefix = ColorMessage(sender.colour, std::string(sender.name));
-  Check(stream.starts_with(prefix), "a relayed line does not name its sender");
+  Check(stream.starts_with(prefix) || IsNoticeAbout(stream, sender),
+        "a relayed line does not name its sender");
   Check(stream.find('\0') == std::string::npos, "a zero byte went out on the wire");
 }
 
@@ -72,7 +83,7 @@ void RunFrom(int from, std::string_view input) {
   const std::vector<std::string> messages = MessagesOf(input);
   std::vector<std::string> wire;
   for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
-  const std::vector<Line> lines = seated.Lines();
+  const std::vector<LogLine> lines = seated.Lines();
   const ClientList& clients = seated.host.clients;
 
   if (from == kSeatCount) {
@@ -93,7 +104,7 @@ void RunFrom(int from, std::string_view input) {
     Check(clients.size() == std::size(kSeats), "the list changed without a leave order");
   }
   Check(lines.size() <= messages.size(), "a message gave more than one log line");
-  for (const Line& line : lines) {
+  for (const LogLine& line : lines) {
     Check(line.colour == (sender.colour & 0xFFFFFF) || line.colour == kRed200,
           "a log line in neither the sender's colour nor red");
   }

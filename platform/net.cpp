@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/own_address.h"
+
 namespace chat {
 namespace {
 
@@ -26,24 +28,6 @@ std::string HostNameOrEmpty() {
   std::array<char, 1025> name{};
   if (gethostname(name.data(), name.size() - 1) != 0) return {};
   return std::string(name.data());
-}
-
-uint32_t FirstAddressOf(const std::string& hostName) {
-  if (hostName.empty()) return 0;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0) return 0;
-  uint32_t address = 0;
-  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    if (a->ai_family == AF_INET) {
-      address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-      break;
-    }
-  }
-  freeaddrinfo(found);
-  return address;
 }
 
 constexpr int kListenBacklog = 100;
@@ -156,19 +140,6 @@ IoResult NetPeek(SocketId fd, int n) {
   return {IoStatus::kWouldBlock, 0};
 }
 
-int NetReceive(SocketId fd, char* block, int size) {
-  if (fd <= 0 || block == nullptr || size < 0) return -1;
-  return static_cast<int>(recv(static_cast<int>(fd), block, static_cast<size_t>(size), 0));
-}
-
-int NetSend(SocketId fd, std::string_view bytes) {
-  if (fd <= 0) return -1;
-  const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
-  const ssize_t sent = send(static_cast<int>(fd), bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-  return static_cast<int>(sent);
-}
-
 IoResult NetReceiveNow(SocketId fd, char* block, int size) {
   if (fd <= 0 || block == nullptr || size <= 0) return {IoStatus::kBroken, 0};
   for (;;) {
@@ -265,7 +236,7 @@ NetStack RealNetStack() {
   net.start = [] { return true; };  // POSIX sockets need no library start-up
   net.stop = [] {};
   net.computerName = [] { return HostNameOrEmpty(); };
-  net.firstOwnAddress = [] { return FirstAddressOf(HostNameOrEmpty()); };
+  net.firstOwnAddress = [] { return FirstInterfaceAddress(); };
   return net;
 }
 

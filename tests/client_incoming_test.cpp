@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "client/incoming.h"
-#include "support/client_bench.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
 using namespace std::string_literals;
-using testing::ClientBench;
 using testing::Line;
+using testing::SteppedClient;
 using testing::WaitUntil;
 
 constexpr ColourNumber kRed = 200;
@@ -156,7 +156,7 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
        {longName + " - 10.0.0.3"}},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     const std::size_t before = bench.Lines().size();
@@ -176,8 +176,34 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
   }
 }
 
+TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttention) {
+  static const struct {
+    const char* name;
+    const char* message;
+    bool asks;
+  } kCases[] = {
+      {"a chat line of a peer", "COLOR|255|Bob: hi", true},
+      {"a personal line of a peer", "COLOR|255|Bob-Personal: hi", true},
+      {"a line of the host", "COLOR|1362160|Host: hi", true},
+      {"a peer whose name begins like the own", "COLOR|255|Annabell: hi", true},
+      {"the host's notice of a leave", "COLOR|200|Bob hat den Chat verlassen!", true},
+      {"the own line coming back", "COLOR|255|Anna: hi", false},
+      {"the own personal line coming back", "COLOR|255|Anna->Bob: hi", false},
+      {"a personal line to the own label", "COLOR|255|Anna-Personal: hi", false},
+      {"a join notice", "BOOT|CLIENT_NEW|Bob|10.0.0.2|65280", false},
+      {"a broken message", "HALLO", false},
+  };
+  for (const auto& c : kCases) {
+    SteppedClient bench;
+    bench.Start();
+    ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
+    bench.Deliver(c.message);
+    EXPECT_EQ(bench.window.State().attentionRequests, c.asks ? 1 : 0) << c.name;
+  }
+}
+
 TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::size_t before = bench.Lines().size();
@@ -197,7 +223,7 @@ TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
 }
 
 TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const std::size_t before = bench.Lines().size();
   HandleIncoming(bench.state, "");
@@ -205,7 +231,7 @@ TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
 }
 
 TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
@@ -228,7 +254,7 @@ TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients
 }
 
 TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_DOUBLE|Anna");
@@ -237,7 +263,7 @@ TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
 }
 
 TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::string prefix = "COLOR|255|";
@@ -281,7 +307,7 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
       {"reset", true, ""},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "support/client_bench.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::ClientBench;
 using testing::Line;
+using testing::SteppedClient;
 
 constexpr int kNoChoice = -1;
 
 // Joined as Anna with Bob known, Crazy-Speech drawing the second look-alike every time.
-void JoinWithBob(ClientBench& bench) {
+void JoinWithBob(SteppedClient& bench) {
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
@@ -35,7 +35,6 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
   } kCases[] = {
       {"to all by Return", false, kNoChoice, false, false, "hallo", "MESSAGE|hallo"},
       {"to all by the button", false, kNoChoice, false, true, "hallo", "MESSAGE|hallo"},
-      {"an empty line", false, kNoChoice, false, false, "", "MESSAGE|"},
       {"bytes 0x80 to 0xFF", false, kNoChoice, false, false, "\xE4\xF6\xFC\x80\xFF",
        "MESSAGE|\xE4\xF6\xFC\x80\xFF"},
       {"to the host", true, 0, false, false, "hi", "MESSAGE_PERSONAL|Host|hi"},
@@ -46,7 +45,7 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
        "MESSAGE_PERSONAL|Bob - 10.0.0.2|Tv t@"},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     JoinWithBob(bench);
     if (c.toOne) bench.window.SetChecked(kToOneOption, true);
     bench.window.SelectEntry(kRecipientCombo, c.recipient);
@@ -64,6 +63,40 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
   }
 }
 
+TEST(ClientSendingTest, ABlankLineIsNotSentAndStaysInTheField) {
+  static const struct {
+    const char* name;
+    bool crazy;
+    bool byButton;
+    const char* typed;
+  } kCases[] = {
+      {"empty, by Return", false, false, ""},
+      {"empty, by the button", false, true, ""},
+      {"spaces", false, false, "   "},
+      {"tabs and no-break spaces", false, false, "\t\xA0 "},
+      {"spaces in Crazy-Speech", true, false, "  "},
+  };
+  for (const auto& c : kCases) {
+    SteppedClient bench;
+    JoinWithBob(bench);
+    bench.window.SetChecked(kCrazySpeechBox, c.crazy);
+    bench.window.SetText(kInputField, c.typed);
+    const std::size_t before = bench.Lines().size();
+    ASSERT_TRUE(c.byButton ? bench.window.Click(kSendButton) : bench.window.PressReturn())
+        << c.name;
+    bench.Pass();
+    EXPECT_EQ(bench.window.Text(kInputField), c.typed) << c.name;
+    EXPECT_TRUE(bench.LinesFrom(before).empty()) << c.name;
+    // The next real line is the first thing the host reads.
+    bench.window.SetChecked(kCrazySpeechBox, false);
+    bench.window.SetText(kInputField, "danach");
+    bench.window.PressReturn();
+    bench.Pass();
+    EXPECT_TRUE(bench.host.WaitFor("MESSAGE|danach")) << c.name;
+    EXPECT_EQ(bench.host.Take(), "MESSAGE|danach") << c.name;
+  }
+}
+
 TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
   static const struct {
     const char* name;
@@ -78,7 +111,7 @@ TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
       {"after Crazy-Speech", true, "was|los", "vv@z|l0z"},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     JoinWithBob(bench);
     bench.window.SetChecked(kCrazySpeechBox, c.crazy);
     bench.window.SetText(kInputField, c.typed);
@@ -100,7 +133,7 @@ TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
 }
 
 TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.window.SetText(kInputField, "niemand hier");
   const std::size_t lines = bench.Lines().size();
@@ -112,7 +145,7 @@ TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
 }
 
 TEST(ClientSendingTest, AHostThatStopsReadingIsLeftOnceTheQueueIsFull) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   // The fake host reads nothing from here on; every line waits in the client's queue.

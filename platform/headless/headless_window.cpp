@@ -128,6 +128,8 @@ bool HeadlessWindow::Open(const WindowSpec& spec) {
   state_.y = spec.y;
   state_.innerWidth = spec.innerWidth;
   state_.innerHeight = spec.innerHeight;
+  state_.minInnerWidth = spec.minInnerWidth;
+  state_.minInnerHeight = spec.minInnerHeight;
   WindowEvent resize;
   resize.kind = WindowEvent::Kind::kResize;
   resize.width = spec.innerWidth;
@@ -179,6 +181,18 @@ void HeadlessWindow::AddReturnShortcut(int id) {
   std::lock_guard lock(mutex_);
   shortcuts_.push_back(id);
   Note("shortcut " + std::to_string(id));
+}
+
+void HeadlessWindow::Repaint() {
+  std::lock_guard lock(mutex_);
+  ++state_.repaints;
+  Note("repaint");
+}
+
+void HeadlessWindow::AskForAttention() {
+  std::lock_guard lock(mutex_);
+  ++state_.attentionRequests;
+  Note("attention");
 }
 
 void HeadlessWindow::CreateControl(const ControlSpec& spec) {

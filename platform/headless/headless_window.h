@@ -72,7 +72,10 @@ struct HeadlessWindowState {
   int openAttempts = 0;
   std::string title;
   int x = 0, y = 0;
-  int innerWidth = 0, innerHeight = 0;  // as opened, then as the latest Resize
+  int innerWidth = 0, innerHeight = 0;        // as opened, then as the latest Resize
+  int minInnerWidth = 0, minInnerHeight = 0;  // as opened
+  int repaints = 0;                           // Repaint calls
+  int attentionRequests = 0;                  // AskForAttention calls, active or not
 };
 
 class HeadlessWindow final : public Window {
@@ -91,6 +94,8 @@ class HeadlessWindow final : public Window {
   void Close() override;
   WindowEvent NextEvent() override;
   void AddReturnShortcut(int id) override;
+  void Repaint() override;
+  void AskForAttention() override;
   void CreateControl(const ControlSpec& spec) override;
   void SetText(int id, std::string_view text) override;
   std::string Text(int id) override;
@@ -148,7 +153,7 @@ class HeadlessWindow final : public Window {
   // "close", "create 4", "text 1 Host", "enable 5 0", "check 12 1", "clear 8",
   // "add 8 name", "select 8 0", "focus 5", "move 4 200 10 430 650", "append 4",
   // "scroll 4", "background 4 0", "font 4 Fixedsys 12", "shortcut 0", "dialog error",
-  // "dialog name", "dialog colour".
+  // "dialog name", "dialog colour", "repaint", "attention".
   std::vector<std::string> Journal() const;
 
  private:

@@ -37,6 +37,12 @@ class QtWindow final : public Window {
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;
+  // Handles pending paint and layout work, but no user input.
+  void Repaint() override;
+  // QApplication::alert while the window is not the active one.
+  void AskForAttention() override;
+  // The alerts raised so far (for tests: the desktop shows them its own way).
+  int AlertsRaised() const { return alertsRaised_; }
 
   // Does nothing while the window is not open or when the number is taken.
   void CreateControl(const ControlSpec& spec) override;
@@ -98,6 +104,7 @@ class QtWindow final : public Window {
   QShortcut* returnShortcut_ = nullptr;
   QShortcut* enterShortcut_ = nullptr;
   int shortcutId_ = 0;
+  int alertsRaised_ = 0;
   std::array<QColor, 16> customColours_;  // the colour chooser's slots, black at first
 };
 
