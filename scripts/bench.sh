@@ -37,7 +37,7 @@ for name in "${chosen[@]}"; do
       --interval-ms 100 --messages 600 >/dev/null
     tee "$dir/results/peer_ngircd.txt" </tmp/peer-ngircd-bench/summary.txt
   elif [ "$name" = rate ]; then
-    "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000,3000 --seconds 20 |
+    "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000 --seconds 20 |
       tee "$dir/results/$target.txt"
   elif [ "$name" = idle ]; then
     QT_QPA_PLATFORM=offscreen "$dir/bench/$target" 20 | tee "$dir/results/$target.txt"
