@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "core/protocol.h"
 #include "platform/clock.h"
 #include "support/client_reading.h"
+#include "support/room.h"
 
 namespace chat::bench {
 
@@ -54,13 +54,9 @@ struct Phase {
 // The numbered line a message carries: the number after its last "#", ended by the "~" at
 // its end; -1 when it carries none.
 inline int CarriedSeq(std::string_view message) {
-  if (message.empty() || message.back() != '~') return -1;
-  const std::size_t hash = message.rfind('#');
-  if (hash == std::string_view::npos) return -1;
-  int seq = -1;
-  const char* last = message.data() + message.size() - 1;
-  if (std::from_chars(message.data() + hash + 1, last, seq).ptr != last) return -1;
-  return seq;
+  if (!message.ends_with('~')) return -1;
+  message.remove_suffix(1);
+  return testing::NumberedSeq(message);
 }
 
 class ClientReaders {

@@ -1,6 +1,7 @@
 // The client window's control table, its opening and its layout rule.
 #include "client/client_window.h"
 
+#include "core/control_table.h"
 #include "core/protocol.h"
 
 namespace chat::client {
@@ -10,7 +11,7 @@ using K = ControlKind;
 
 // The creation geometry of 4, 5 and 6 fits an inner height of 480; the first resize fits
 // them to the real window.
-constexpr ClientControlRow kClientControls[] = {
+constexpr ControlRow kClientControls[] = {
     {{0, K::kGroupBox, 10, 10, 180, 110, "Join in Server"}},
     {{kJoinButton, K::kPushButton, 20, 30, 160, 20, "Join"}},
     {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
@@ -29,8 +30,6 @@ constexpr ClientControlRow kClientControls[] = {
 
 }  // namespace
 
-std::span<const ClientControlRow> ClientControlTable() { return kClientControls; }
-
 void OpenClientWindow(Window& window) {
   OpenWindowFromTable(window,
                       {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight,
@@ -39,9 +38,7 @@ void OpenClientWindow(Window& window) {
 }
 
 void LayOutClientWindow(Window& window, int width, int height) {
-  window.MoveControl(kChatLogId, 200, 10, width - 210, height - 50);
-  window.MoveControl(kSendButton, 10, height - 30, 60, 20);
-  window.MoveControl(kInputField, 80, height - 30, width - 90, 20);
+  LayOutInputRow(window, kInputRow, width, height);
 }
 
 void RefreshRecipients(Window& window, std::span<const std::string> peers) {

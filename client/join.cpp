@@ -7,6 +7,7 @@
 #include "client/client_connection.h"
 #include "client/client_window.h"
 #include "core/bounded_wait.h"
+#include "core/chat_input.h"
 #include "core/connection.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -15,7 +16,6 @@
 namespace chat::client {
 namespace {
 
-constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 constexpr std::string_view kLeftLine = "Die Verbindung wurde getrennt!";
 
 // The controls usable only while joined, in the order they switch.
@@ -41,7 +41,7 @@ void SwitchJoinedControls(Window& window, bool joined) {
   window.SetText(kJoinButton, joined ? "Close connection" : "Join");
   window.SetEnabled(kAddressField, !joined);
   window.SetEnabled(kPortField, !joined);
-  for (int id : kChatControls) window.SetEnabled(id, joined);
+  SetControlsEnabled(window, kChatControls, joined);
 }
 
 // Up to kJoinWaitLimit polls for the request "DATA?", each after a short pause; answers it
@@ -56,6 +56,8 @@ bool AwaitDataRequest(ClientState& state) {
       ReadAvailable(state.connection, state.stream, now);
     }
     std::string message;
+    // One message at a time, and none past the request: what the host sends after it (the
+    // introductions) must stay in the stream for the main loop to show.
     while (!answered && TakeOneMessage(state.stream, Direction::kToClient, now, message)) {
       if (!SameText(message, kDataRequest)) continue;
       SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,

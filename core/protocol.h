@@ -59,7 +59,7 @@ std::string HostPublicLine(std::string_view text);    // Host: t
 std::string HostPersonalLine(std::string_view text);  // Host-Personal: t
 
 // The host's own notices, sent as "COLOR|" lines in kNoticeColour so every peer shows them.
-constexpr ColourNumber kNoticeColour = 200;  // red 200
+constexpr ColourNumber kNoticeColour = 200;       // red 200
 std::string LeftNotice(std::string_view name);    // to all, after a leave order
 std::string KickedNotice(std::string_view name);  // to all, after a kick
 std::string LostNotice(std::string_view name);    // to all, after a lost connection
@@ -90,6 +90,8 @@ ColorLine ReadColorLine(std::string_view message);  // fields 2, 3
 
 // Field n of a message with the protocol's separator.
 std::string MessageField(std::string_view message, int n);
+// The refusal of a line or a name that holds the separator.
+constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 // True when the text holds the separator: such a line is never sent.
 bool HoldsSeparator(std::string_view text);
 

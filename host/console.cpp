@@ -1,10 +1,11 @@
 // The operator's actions, each run to its end inside one pass.
 #include "host/console.h"
 
+#include <optional>
 #include <string>
 
+#include "core/chat_input.h"
 #include "core/chat_log.h"
-#include "core/crazy_speech.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "host/host_window.h"
@@ -12,7 +13,6 @@
 namespace chat {
 namespace {
 
-constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 constexpr std::string_view kNoRecipient = "Kein Empf\xE4nger ausgew\xE4hlt!";
 
 // The controls that are usable only while the server is open, in the order they switch.
@@ -30,7 +30,7 @@ void SendToAll(HostState& host, std::string_view message) {
 void SwitchChatControls(Window& window, bool open) {
   window.SetText(kServerButton, open ? "Close Server" : "Host");
   window.SetEnabled(kPortField, !open);
-  for (int id : kChatControls) window.SetEnabled(id, open);
+  SetControlsEnabled(window, kChatControls, open);
 }
 
 // The entry at a selected position, or null when nothing valid is selected.
@@ -76,16 +76,10 @@ void BroadcastHostLine(HostState& host, std::string_view text) {
 
 void SendHostLine(HostState& host) {
   Window& window = host.frame.window;
-  // A line that shows nothing is not sent, and the field stays as it is.
-  if (IsBlank(window.Text(kInputField))) return;
-  if (window.IsChecked(kCrazySpeechBox)) {
-    window.SetText(kInputField, CrazySpeech(window.Text(kInputField), host.frame.random));
-  }
-  const std::string text = window.Text(kInputField);
-  if (HoldsSeparator(text)) {
-    Log(host, kSeparatorRefusal, kRed200, false);
-    return;
-  }
+  const std::optional<std::string> typed =
+      TakeTypedLine(window, host.frame.platform.clock, host.frame.random, kInputRow);
+  if (!typed) return;
+  const std::string& text = *typed;
   if (window.IsChecked(kToAllOption)) {
     BroadcastHostLine(host, text);
   } else {

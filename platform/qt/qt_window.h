@@ -20,6 +20,8 @@ class QShortcut;
 
 namespace chat {
 
+class InputWait;
+
 class QtWindow final : public Window {
  public:
   QtWindow();
@@ -31,6 +33,7 @@ class QtWindow final : public Window {
   bool Open(const WindowSpec& spec) override;
   void Close() override;
   WindowEvent NextEvent() override;
+  // Waits in Qt's dispatcher (platform/qt/input_wait.h).
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;
@@ -93,7 +96,8 @@ class QtWindow final : public Window {
   int RunModal(QDialog& dialog);
 
   std::unique_ptr<Frame> frame_;
-  std::vector<Control> controls_;  // in creation order
+  std::unique_ptr<InputWait> inputWait_;  // made at the first wait
+  std::vector<Control> controls_;         // in creation order
   std::deque<WindowEvent> events_;
   QWidget* lastTabStop_ = nullptr;
   QRadioButton* lastOption_ = nullptr;  // the run a next option button joins
