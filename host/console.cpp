@@ -8,6 +8,7 @@
 #include "core/protocol.h"
 #include "core/text.h"
 #include "host/host_window.h"
+#include "host/login.h"
 
 namespace chat {
 namespace {
@@ -23,6 +24,8 @@ void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamp
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
 }
 
+// The close orders go out at once, also to a newcomer still being introduced: nothing
+// follows them.
 void SendToAll(HostState& host, std::string_view message) {
   for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, message);
 }
@@ -70,7 +73,8 @@ void CloseHostServer(HostState& host) {
 }
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
-  SendToAll(host, ColorMessage(kHostColour, HostPublicLine(text)));
+  const std::string line = ColorMessage(kHostColour, HostPublicLine(text));
+  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, line);
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
@@ -92,7 +96,7 @@ void SendHostLine(HostState& host) {
       Log(host, kNoRecipient, kRed200, false);
       return;
     }
-    SendTo(host.server, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    SendToClient(host, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
     Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
   }
   window.SetText(kInputField, "");

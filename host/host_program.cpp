@@ -1,6 +1,7 @@
 // The host's dispatch of network and window events, and its run inside the frame.
 #include "host/host_program.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/server_network.h"
@@ -13,14 +14,24 @@
 namespace chat {
 namespace {
 
+// A newcomer's bytes are its login's until its reply has been taken.
+void HandleData(HostState& state, ConnectionId connection) {
+  if (!HandleLoginData(state, connection)) HandleClientData(state, connection);
+}
+
+void HandleLost(HostState& state, ConnectionId connection) {
+  HandleLoginLost(state, connection);
+  HandleConnectionLost(state, connection);
+}
+
 // What each network event starts, with the event's connection.
 constexpr struct {
   int event;
   void (*handler)(HostState& state, ConnectionId connection);
 } kNetworkHandlers[] = {
     {kNewConnection, HandleNewConnection},
-    {kDataPending, HandleClientData},
-    {kConnectionLost, HandleConnectionLost},
+    {kDataPending, HandleData},
+    {kConnectionLost, HandleLost},
 };
 
 bool ToggleServer(HostState& state, const WindowEvent&) {
@@ -65,6 +76,8 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 void HostNetworkStep(HostState& state) {
   if (!state.serverOpen) return;
+  // Timed work first: the logins' due steps are no event of the pass.
+  AdvanceLogins(state);
   const int event = PollServer(state.server, state.frame.platform.clock.tickCount());
   const ConnectionId connection = EventConnection(state.server);
   for (const auto& row : kNetworkHandlers) {
@@ -74,7 +87,8 @@ void HostNetworkStep(HostState& state) {
 
 uint32_t HostNextDueIn(HostState& state) {
   if (!state.serverOpen) return kNeverDue;
-  return NextHeldMessageDue(state.server, state.frame.platform.clock.tickCount());
+  const uint32_t now = state.frame.platform.clock.tickCount();
+  return std::min(NextHeldMessageDue(state.server, now), NextLoginDueIn(state, now));
 }
 
 bool HostWindowStep(HostState& state) {

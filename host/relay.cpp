@@ -7,6 +7,7 @@
 #include "core/chat_log.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "host/login.h"
 
 namespace chat {
 namespace {
@@ -52,7 +53,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   const std::string line = PublicLine(from.name, MessageField(message, 2));
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
-  for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, relayed);
+  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, relayed);
 }
 
 void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
@@ -61,17 +62,17 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
   const std::string text = MessageField(message, 3);
   // "Host" always means the operator, even when a participant calls itself so.
   if (SameText(addressee, kHostName)) {
-    SendTo(host.server, from.connectionId,
-           ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
+    SendToClient(host, from.connectionId,
+                 ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
     Log(host, PersonalLine(from.name, text), from.colour);
     return;
   }
   for (const ClientEntry& entry : host.clients) {
     if (!SameText(PeerLabelOf(entry), addressee)) continue;
     const std::string echo = PersonalEcho(from.name, entry.name, text);
-    SendTo(host.server, entry.connectionId,
-           ColorMessage(from.colour, PersonalLine(from.name, text)));
-    SendTo(host.server, from.connectionId, ColorMessage(from.colour, echo));
+    SendToClient(host, entry.connectionId,
+                 ColorMessage(from.colour, PersonalLine(from.name, text)));
+    SendToClient(host, from.connectionId, ColorMessage(from.colour, echo));
     Log(host, echo, from.colour);
   }
 }
