@@ -51,10 +51,13 @@ bool NextPresent(const HostState& host, Login& login) {
   return false;
 }
 
+// What was held follows one message a pause, as the introductions did: an existing client
+// keeps messages apart only by such pauses.
 bool Release(HostState& host, Login& login, uint32_t now) {
   if (!PauseOver(host, login, now)) return false;
-  for (const std::string& message : login.held) SendTo(host.server, login.connection, message);
-  return true;
+  SendTo(host.server, login.connection, login.held[login.released++]);
+  login.lastSentAt = now;
+  return login.released == login.held.size();
 }
 
 bool Introduce(HostState& host, Login& login, uint32_t now) {
@@ -72,7 +75,7 @@ bool Introduce(HostState& host, Login& login, uint32_t now) {
   SendTo(host.server, login.connection, ClientNewMessage(self.name, self.address, self.colour));
   Log(host, "Fertig!", self.colour);
   login.step = LoginStep::kReleasing;
-  return login.held.empty() || Release(host, login, now);
+  return login.held.empty();
 }
 
 bool Admit(HostState& host, Login& login, const LoginReply& reply, uint32_t now) {

@@ -20,7 +20,7 @@ constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent 
 enum class LoginStep {
   kAwaitingReply,  // "DATA?" sent; the newcomer is in no list but this one's
   kIntroducing,    // admitted: in the client list, hearing of those present one by one
-  kReleasing,      // introduced: what was held for it follows after one more pause
+  kReleasing,      // introduced: what was held for it follows, a pause before each
 };
 
 struct Login {
@@ -32,6 +32,7 @@ struct Login {
   std::vector<ClientEntry> present;  // to introduce to the newcomer, in list order
   std::size_t introduced = 0;        // of `present`
   std::vector<std::string> held;     // sent to it meanwhile, in order
+  std::size_t released = 0;          // of `held`
 };
 
 }  // namespace chat

@@ -175,7 +175,8 @@ TEST(LoginScheduleTest, OverlappingLoginsKeepTheirOwnSchedulesAndHoldWhatComesMe
             (std::vector<Arrival>{{carlAsked, "DATA?"},
                                   {carlIn + kPause, anna.Introduction()},
                                   {carlIn + 2 * kPause, bert.Introduction() + carl.Introduction()},
-                                  {carlIn + 3 * kPause, dora.Introduction() + line}}));
+                                  {carlIn + 3 * kPause, dora.Introduction()},
+                                  {carlIn + 4 * kPause, line}}));
   EXPECT_EQ(t.Of(dora),
             (std::vector<Arrival>{{carlIn, "DATA?"},
                                   {doraIn + kPause, anna.Introduction()},
