@@ -24,12 +24,11 @@ void HandleLost(HostState& state, ConnectionId connection) {
   HandleConnectionLost(state, connection);
 }
 
-// What each network event starts, with the event's connection.
+// What the other network events start, with the event's connection.
 constexpr struct {
   int event;
   void (*handler)(HostState& state, ConnectionId connection);
 } kNetworkHandlers[] = {
-    {kNewConnection, HandleNewConnection},
     {kDataPending, HandleData},
     {kConnectionLost, HandleLost},
 };
@@ -78,7 +77,14 @@ void HostNetworkStep(HostState& state) {
   if (!state.serverOpen) return;
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);
-  const int event = PollServer(state.server, state.frame.platform.clock.tickCount());
+  const Clock& clock = state.frame.platform.clock;
+  int event = PollServer(state.server, clock.tickCount());
+  // Newcomers go into their logins as they come, so that a crowd at the door keeps nobody's
+  // line waiting; the table's size bounds them.
+  while (event == kNewConnection) {
+    HandleNewConnection(state, EventConnection(state.server));
+    event = PollServer(state.server, clock.tickCount());
+  }
   const ConnectionId connection = EventConnection(state.server);
   for (const auto& row : kNetworkHandlers) {
     if (row.event == event) row.handler(state, connection);

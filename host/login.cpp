@@ -185,14 +185,13 @@ void HandleNewConnection(HostState& host, ConnectionId connection) {
 
 void AdvanceLogins(HostState& host) {
   const uint32_t now = host.frame.platform.clock.tickCount();
-  // By index: a step may hold messages for other logins, but adds or removes none.
-  std::vector<bool> over(host.logins.size());
+  // By index: a step may hold messages for other logins, but adds or removes none. One that
+  // is over lets go of its connection at once, so that nothing more is held for it.
   for (std::size_t i = 0; i < host.logins.size(); ++i) {
     Login& login = host.logins[i];
-    over[i] = NewcomerGone(host, login) || Advance(host, login, now);
+    if (NewcomerGone(host, login) || Advance(host, login, now)) login.connection = 0;
   }
-  std::size_t i = 0;
-  std::erase_if(host.logins, [&](const Login&) { return over[i++]; });
+  std::erase_if(host.logins, [](const Login& login) { return login.connection == 0; });
 }
 
 bool HandleLoginData(HostState& host, ConnectionId connection) {

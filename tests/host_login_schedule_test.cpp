@@ -201,6 +201,26 @@ TEST(LoginScheduleTest, OverlappingLoginsKeepTheirOwnSchedulesAndHoldWhatComesMe
   EXPECT_EQ(t.direct.window.Control(kClientListBox)->entries, Labels({&anna, &bert, &carl, &dora}));
 }
 
+TEST(LoginScheduleTest, NewcomerAdmittedInThePassThatEndsAnothersLoginIsIntroducedToIt) {
+  Timeline t;
+  Participant anna{"Anna", 255, "10.0.0.1"};
+  t.Seat(anna);
+  Participant bert{"Bert", 65280, "10.0.0.2"};
+  Participant carl{"Carl", 7, "10.0.0.3"};
+  const ConnectionId bertConnection = t.Arrive(bert);
+  t.Send(bert, bertConnection, bert.Reply());
+  t.Pass();
+  const uint32_t bertIn = t.Now();
+  while (t.Now() < bertIn + kPause - 2) t.Pass();
+  const ConnectionId carlConnection = t.Arrive(carl);
+  t.Send(carl, carlConnection, carl.Reply());
+  t.Pass();  // ends Bert's login, then admits Carl
+  ASSERT_EQ(t.Now(), bertIn + kPause);
+  t.PassWhileLoginsRun();
+  EXPECT_EQ(t.Of(bert).back(), (Arrival{bertIn + kPause, anna.Introduction() + bert.Introduction() +
+                                                             carl.Introduction()}));
+}
+
 TEST(LoginScheduleTest, NewcomerThatLeavesEndsItsLogin) {
   static const struct {
     const char* name;
