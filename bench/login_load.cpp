@@ -470,7 +470,7 @@ int main(int argc, char** argv) {
   chat::testing::RaiseDescriptorLimit();
   const chat::testing::CpuSplit cpus = chat::testing::SplitCpus();
   if (cpus.split) chat::testing::BindTo(cpus.others);
-  std::printf("%u cores, %s; lines at %.3g a second; the host paced as it is (33 ms passes)\n",
+  std::printf("%u cores, %s; lines at %.3g a second; the host's loop as it is\n",
               std::thread::hardware_concurrency(),
               cpus.split ? "the host on one, the participants on the others" : "all on one",
               options.rate);

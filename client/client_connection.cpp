@@ -9,14 +9,14 @@ ConnectionId OpenConnection(std::string_view address, uint16_t port) {
   return NetConnect(address, port, kConnectTimeoutMs);
 }
 
-int PollConnection(ConnectionId connection) {
+NetworkEvent PollConnection(ConnectionId connection) {
   if (connection <= 0) return kNoEvent;
   if (NetPendingBytes(connection) > 0) return kDataPending;
   // FIONREAD cannot tell a quiet connection from a closed one; a one-byte peek can, and it
   // also catches bytes that arrived since the count.
-  const int peeked = NetPeek(connection, 1);
-  if (peeked > 0) return kDataPending;
-  return peeked < 0 ? kConnectionLost : kNoEvent;
+  const IoResult peeked = NetPeek(connection, 1);
+  if (peeked.status == IoStatus::kDone) return kDataPending;
+  return peeked.status == IoStatus::kWouldBlock ? kNoEvent : kConnectionLost;
 }
 
 }  // namespace chat

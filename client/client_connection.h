@@ -10,7 +10,7 @@
 
 namespace chat {
 
-constexpr int kConnectTimeoutMs = 21000;  // as long as a Windows connect waits for a silent host
+constexpr int kConnectTimeoutMs = 5000;  // a LAN host answers in milliseconds
 
 // Connects to the dotted IPv4 address on the port, waiting at most kConnectTimeoutMs; the
 // connection (blocking, TCP_NODELAY), or 0 when the text is no address, the host refuses
@@ -18,6 +18,6 @@ constexpr int kConnectTimeoutMs = 21000;  // as long as a Windows connect waits 
 ConnectionId OpenConnection(std::string_view address, uint16_t port);
 // 2 while bytes are pending; 4 once the host closed or reset the connection and
 // everything it sent has been read; 0 otherwise. Reads nothing and never waits.
-int PollConnection(ConnectionId connection);
+NetworkEvent PollConnection(ConnectionId connection);
 
 }  // namespace chat

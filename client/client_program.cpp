@@ -83,13 +83,6 @@ void SayGoodbye(ClientState& state) {
   FlushFor(state.connection, state.stream, kGoodbyePauseMs, state.frame.platform.clock, true);
 }
 
-void RefreshRecipients(ClientState& state) {
-  Window& window = state.frame.window;
-  window.ClearEntries(kRecipientCombo);
-  window.AddEntry(kRecipientCombo, kHostName);
-  for (const std::string& peer : state.peers) window.AddEntry(kRecipientCombo, peer);
-}
-
 Program MakeClientProgram(ClientState& state) {
   Program program;
   program.openWindow = [&state] { OpenClientWindow(state.frame.window); };

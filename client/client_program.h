@@ -11,8 +11,6 @@
 
 namespace chat::client {
 
-constexpr uint32_t kGoodbyePauseMs = 100;  // after "BOOT|CLIENT_EXIT", before the end
-
 // The client's lag banner.
 inline constexpr std::array<std::string_view, 3> kClientBanner = {"#######", "#NoFPS#", "#######"};
 
@@ -25,9 +23,6 @@ bool ClientWindowStep(ClientState& state);
 // On closing the window while connected: a green line, "BOOT|CLIENT_EXIT" and a short wait
 // so the order can leave. Nothing while not connected.
 void SayGoodbye(ClientState& state);
-
-// Rebuilds the recipients: "Host", then every peer in order; afterwards none is selected.
-void RefreshRecipients(ClientState& state);
 
 // The client's window, steps, network release and banner for the frame. Refers to `state`,
 // which must outlive it.

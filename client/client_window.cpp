@@ -1,6 +1,8 @@
 // The client window's control table, its opening and its layout rule.
 #include "client/client_window.h"
 
+#include "core/protocol.h"
+
 namespace chat::client {
 namespace {
 
@@ -31,14 +33,19 @@ std::span<const ClientControlRow> ClientControlTable() { return kClientControls;
 
 void OpenClientWindow(Window& window) {
   OpenWindowFromTable(window,
-                      {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight},
+                      {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight,
+                       kClientMinInnerWidth, kClientMinInnerHeight},
                       kClientControls, kReturnShortcut);
 }
 
 void LayOutClientWindow(Window& window, int width, int height) {
-  window.MoveControl(kChatLogId, 200, 10, width - 210, height - 50);
-  window.MoveControl(kSendButton, 10, height - 30, 60, 20);
-  window.MoveControl(kInputField, 80, height - 30, width - 90, 20);
+  LayOutInputRow(window, kInputRow, width, height);
+}
+
+void RefreshRecipients(Window& window, std::span<const std::string> peers) {
+  window.ClearEntries(kRecipientCombo);
+  window.AddEntry(kRecipientCombo, kHostName);
+  for (const std::string& peer : peers) window.AddEntry(kRecipientCombo, peer);
 }
 
 }  // namespace chat::client

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <span>
+#include <string>
 
+#include "core/chat_input.h"
 #include "core/chat_log.h"
 #include "core/control_table.h"
 #include "platform/window.h"
@@ -21,9 +23,16 @@ constexpr int kRecipientCombo = 11;
 constexpr int kAddressField = 13;
 constexpr int kReturnShortcut = 0;
 
+// The log and the input row, laid out and read as both windows do.
+constexpr InputRow kInputRow = {kChatLogId, kSendButton, kInputField, kCrazySpeechBox};
+
 constexpr int kClientWindowX = 641;  // beside the host window, which stands at the left
 constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
+// Below these the input row would lie over "Sendeoptionen" (which ends at y 220), and the
+// log would grow narrower than the column beside it.
+constexpr int kClientMinInnerWidth = 400;
+constexpr int kClientMinInnerHeight = 260;
 
 // One control of the window, as it is created.
 using ClientControlRow = ControlRow;
@@ -36,6 +45,8 @@ std::span<const ClientControlRow> ClientControlTable();
 // when the window cannot be opened.
 void OpenClientWindow(Window& window);
 
+// Rebuilds the recipients: "Host", then every peer in order; afterwards none is selected.
+void RefreshRecipients(Window& window, std::span<const std::string> peers);
 // Fits the log and the input row to the inner size: moves controls 4, 6 and 5 in this order.
 void LayOutClientWindow(Window& window, int width, int height);
 

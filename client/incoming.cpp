@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "client/client_program.h"
+#include "client/client_window.h"
 #include "client/join.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -32,7 +32,7 @@ void PeerJoined(ClientState& state, std::string_view message) {
   const std::string label = PeerLabel(notice.name, notice.address);
   LogLine(state, label + " ist beigetreten!", notice.colour, true);
   state.peers.push_back(label);
-  RefreshRecipients(state);
+  RefreshRecipients(state.frame.window, state.peers);
 }
 
 void NameTaken(ClientState& state, std::string_view message) {
@@ -42,6 +42,13 @@ void NameTaken(ClientState& state, std::string_view message) {
   LeaveServer(state);
   // So that the next name box opens empty.
   state.ownName.clear();
+}
+
+// The own lines come back as "name: ", "name->" or, to the own label, "name-Personal: ".
+bool WrittenBy(std::string_view name, std::string_view displayText) {
+  if (name.empty() || !displayText.starts_with(name)) return false;
+  const std::string_view rest = displayText.substr(name.size());
+  return rest.starts_with(": ") || rest.starts_with("->") || rest.starts_with("-Personal: ");
 }
 
 using OrderHandler = void (*)(ClientState& state, std::string_view message);
@@ -72,6 +79,7 @@ void HandleIncoming(ClientState& state, std::string_view message) {
   } else if (SameText(kind, kColor)) {
     const ColorLine line = ReadColorLine(message);
     LogLine(state, line.displayText, line.colour, true);
+    if (!WrittenBy(state.ownName, line.displayText)) state.frame.window.AskForAttention();
   } else {
     LogLine(state, "Error in Message!", kRed200, true);
   }

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "client/client_connection.h"
-#include "client/client_program.h"
 #include "client/client_window.h"
+#include "core/bounded_wait.h"
+#include "core/chat_input.h"
 #include "core/connection.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -15,7 +16,6 @@
 namespace chat::client {
 namespace {
 
-constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 constexpr std::string_view kLeftLine = "Die Verbindung wurde getrennt!";
 
 // The controls usable only while joined, in the order they switch.
@@ -33,11 +33,15 @@ std::string OutcomeLine(bool succeeded, std::string_view address, std::string_vi
   return line;
 }
 
+std::string ConnectingLine(std::string_view address, std::string_view port) {
+  return "Verbinde mit Server " + std::string(address) + " bei Port " + std::string(port) + " ...";
+}
+
 void SwitchJoinedControls(Window& window, bool joined) {
   window.SetText(kJoinButton, joined ? "Close connection" : "Join");
   window.SetEnabled(kAddressField, !joined);
   window.SetEnabled(kPortField, !joined);
-  for (int id : kChatControls) window.SetEnabled(id, joined);
+  SetControlsEnabled(window, kChatControls, joined);
 }
 
 // Up to kJoinWaitLimit polls for the request "DATA?", each after a short pause; answers it
@@ -46,8 +50,7 @@ void SwitchJoinedControls(Window& window, bool joined) {
 bool AwaitDataRequest(ClientState& state) {
   const Clock& clock = state.frame.platform.clock;
   bool answered = false;
-  for (int polls = 1;; ++polls) {
-    clock.sleep(kJoinPollPauseMs);
+  return WaitPolls(clock, kJoinWaitLimit, kJoinPollPauseMs, [&] {
     const uint32_t now = clock.tickCount();
     if (PollConnection(state.connection) != kNoEvent) {
       ReadAvailable(state.connection, state.stream, now);
@@ -60,10 +63,8 @@ bool AwaitDataRequest(ClientState& state) {
                                           state.frame.ownAddressText));
       answered = true;
     }
-    // An answer in the poll that passes the limit still counts as too late.
-    if (polls > kJoinWaitLimit) return false;
-    if (answered) return true;
-  }
+    return answered;
+  });
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ bool AwaitDataRequest(ClientState& state) {
 void HandleJoinButton(ClientState& state) {
   if (!state.connected) {
     JoinServer(state);
-    RefreshRecipients(state);
+    RefreshRecipients(state.frame.window, state.peers);
     state.frame.window.SelectEntry(kRecipientCombo, 1);
     return;
   }
@@ -84,7 +85,11 @@ void HandleJoinButton(ClientState& state) {
 
 void JoinServer(ClientState& state) {
   Window& window = state.frame.window;
-  state.ownName = window.AskName(kNameBoxTitle, kNameBoxPrompt, state.ownName);
+  // Escape, closing the box and an empty or blank name cancel: nothing asked, nothing
+  // connected, nothing logged, and the last name stays the next preset.
+  const std::string name = window.AskName(kNameBoxTitle, kNameBoxPrompt, state.ownName);
+  if (IsBlank(name)) return;
+  state.ownName = name;
   // A "|" in the name would shift the fields of every message that carries it.
   if (HoldsSeparator(state.ownName)) {
     LogLine(state, kSeparatorRefusal, kRed200, false);
@@ -95,6 +100,9 @@ void JoinServer(ClientState& state) {
   const std::string portText = window.Text(kPortField);
   const std::string address = window.Text(kAddressField);
   const auto port = static_cast<uint16_t>(static_cast<uint32_t>(ParseDecimal(portText)));
+  // The connect blocks the window for up to its time limit; the user sees what it tries.
+  LogLine(state, ConnectingLine(address, portText), kWhite, true);
+  window.Repaint();
   state.connection = OpenConnection(address, port);
   if (state.connection == 0) {
     LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
@@ -111,6 +119,8 @@ void JoinServer(ClientState& state) {
   state.connected = true;
   SwitchJoinedControls(window, true);
   LogLine(state, OutcomeLine(true, address, portText), kGreen200, true);
+  // Away from "Close connection", which a typed space would press.
+  window.SetFocus(kInputField);
 }
 
 void LeaveServer(ClientState& state) {
@@ -119,6 +129,9 @@ void LeaveServer(ClientState& state) {
   state.connection = 0;
   ResetStream(state.stream);
   SwitchJoinedControls(state.frame.window, false);
+  // As at start, the field stays usable, and the focus leaves the "Join" button.
+  state.frame.window.SetEnabled(kInputField, true);
+  state.frame.window.SetFocus(kInputField);
   state.connected = false;
 }
 

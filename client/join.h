@@ -20,13 +20,16 @@ constexpr std::string_view kNameBoxPrompt = "Name eingeben und dann Farbe w\xE4h
 // first peer; while connected, says "BOOT|CLIENT_CLOSE" and leaves.
 void HandleJoinButton(ClientState& state);
 
-// Asks for name and colour, connects to the address and port of the window and answers the
-// host's "DATA?"; `connected` tells the outcome, a red line any failure. A name holding "|"
-// is refused before the colour box, and nothing is connected.
+// Asks for name and colour, logs the address and port it tries, connects (for at most
+// kConnectTimeoutMs) and answers the host's "DATA?"; `connected` tells the outcome, a red
+// line any failure. An empty or blank name (Escape, a closed box) cancels before the colour
+// box without a line; a name holding "|" is refused there with one. On success the input
+// field takes the focus.
 void JoinServer(ClientState& state);
 
-// Closes and forgets the connection and switches the window to the not-joined set. Logs
-// nothing; name, colour, peers, recipients and send options stay.
+// Closes and forgets the connection and switches the window to the not-joined set, the
+// input field enabled as at start and focused. Logs nothing; name, colour, peers,
+// recipients and send options stay.
 void LeaveServer(ClientState& state);
 
 }  // namespace chat::client

@@ -1,30 +1,19 @@
 // The way of a typed line from the input field to the host.
 #include "client/sending.h"
 
+#include <optional>
 #include <string>
 
 #include "client/client_window.h"
-#include "core/crazy_speech.h"
+#include "core/chat_input.h"
 #include "core/protocol.h"
 
 namespace chat::client {
-namespace {
-
-constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
-
-}  // namespace
 
 void SubmitInputLine(ClientState& state) {
-  Window& window = state.frame.window;
-  if (window.IsChecked(kCrazySpeechBox)) {
-    window.SetText(kInputField, CrazySpeech(window.Text(kInputField), state.frame.random));
-  }
-  const std::string text = window.Text(kInputField);
-  if (HoldsSeparator(text)) {
-    LogLine(state, kSeparatorRefusal, kRed200, false);
-    return;
-  }
-  SendChatLine(state, text);
+  const std::optional<std::string> line =
+      TakeTypedLine(state.frame.window, state.frame.platform.clock, state.frame.random, kInputRow);
+  if (line) SendChatLine(state, *line);
 }
 
 void SendChatLine(ClientState& state, std::string_view text) {

@@ -1,6 +1,9 @@
 # One place for the warning set and the sanitizer switch; every target of ours goes through it.
 function(chat_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(CHAT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CHAT_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

@@ -16,12 +16,13 @@ namespace chat {
 
 using ConnectionId = SocketId;  // 0 for none
 
-enum NetworkEvent : int {
+enum class NetworkEvent {
   kNoEvent = 0,
   kNewConnection = 1,   // accepted and stored in a slot
   kDataPending = 2,     // bytes arrived, or a held message is due
   kConnectionLost = 4,  // closed by the peer, broken or overflowed; its slot is free again
 };
+using enum NetworkEvent;
 
 // A connection whose queue grows past this is dropped as lost: its peer has stopped reading.
 constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;

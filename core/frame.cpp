@@ -1,6 +1,7 @@
 // The program frame: start-up, the paced pass, the fatal error box and the shutdown.
 #include "core/frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,17 +22,19 @@ constexpr ColourNumber kBlack = 0;
 
 void StartPacer(LoopPacer& pacer, const Clock& clock) { pacer.passMark = clock.tickCount(); }
 
-void Pace(LoopPacer& pacer, const Clock& clock) {
+void Pace(LoopPacer& pacer, const Clock& clock, const std::function<void(uint32_t ms)>& wait) {
   // Unsigned differences, so the wrap of the tick count does not matter.
   if (clock.tickCount() - pacer.passMark < kPassPeriodMs) {
     const uint32_t passed = clock.tickCount() - pacer.passMark;
-    if (passed < kPassPeriodMs) clock.sleep(kPassPeriodMs - passed);
+    if (passed < kPassPeriodMs) wait(kPassPeriodMs - passed);
     pacer.lagCounter = 0;
   } else {
     ++pacer.lagCounter;
   }
   pacer.passMark = clock.tickCount();
 }
+
+void Pace(LoopPacer& pacer, const Clock& clock) { Pace(pacer, clock, clock.sleep); }
 
 bool TakeLagBanner(LoopPacer& pacer) {
   if (pacer.lagCounter < kLagLimit) return false;
@@ -87,8 +90,22 @@ bool StartUp(Frame& frame, const Program& program) {
   return true;
 }
 
+void WaitForPassInput(Frame& frame, const Program& program, uint32_t ms) {
+  const Clock& clock = frame.platform.clock;
+  if (!clock.realTime || !program.waitSockets) {
+    clock.sleep(ms);
+    return;
+  }
+  const uint32_t due = program.nextDueIn ? program.nextDueIn() : kNeverDue;
+  if (due == 0) return;
+  frame.waitSockets.clear();
+  program.waitSockets(frame.waitSockets);
+  frame.window.WaitForInput(frame.waitSockets, std::min(ms, due));
+}
+
 bool RunPass(Frame& frame, const Program& program) {
-  Pace(frame.pacer, frame.platform.clock);
+  Pace(frame.pacer, frame.platform.clock,
+       [&frame, &program](uint32_t ms) { WaitForPassInput(frame, program, ms); });
   program.networkStep();
   if (!program.windowStep()) return false;
   if (TakeLagBanner(frame.pacer)) {

@@ -27,7 +27,10 @@ struct LoopPacer {
 };
 
 void StartPacer(LoopPacer& pacer, const Clock& clock);
-// Sleeps out the rest of the period, or counts a slow pass; then sets the pass mark.
+// Waits out the rest of the period with `wait` (which may return early), or counts a slow
+// pass and does not wait; then sets the pass mark.
+void Pace(LoopPacer& pacer, const Clock& clock, const std::function<void(uint32_t ms)>& wait);
+// The same with the clock's sleep as the wait.
 void Pace(LoopPacer& pacer, const Clock& clock);
 // True, and the counter back at 0, when the banner is due.
 bool TakeLagBanner(LoopPacer& pacer);
@@ -62,6 +65,7 @@ struct Frame {
   Platform platform;
   RandomSource random;
   LoopPacer pacer;
+  std::vector<SocketInterest> waitSockets;  // what the latest pass's wait watched
   bool networkStarted = false;
   std::string ownAddressText;  // dotted, found once at start-up
 };
@@ -74,6 +78,10 @@ void ReportFatalError(Window& window, std::string_view detail);
 
 // Start-up in its order; false when a fatal error was reported (the caller then shuts down).
 bool StartUp(Frame& frame, const Program& program);
+// The pacing's wait: until the program's sockets or its window have something to take, its
+// timed work is due, or `ms` have passed. A sleep on a clock that is not real time, and for
+// a program that names no sockets.
+void WaitForPassInput(Frame& frame, const Program& program, uint32_t ms);
 // One pass: pace, network step, window step, lag check. False when the loop has ended.
 bool RunPass(Frame& frame, const Program& program);
 // Releases the network and closes the window.

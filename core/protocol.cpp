@@ -65,6 +65,23 @@ std::string HostPublicLine(std::string_view text) { return PublicLine(kHostName,
 
 std::string HostPersonalLine(std::string_view text) { return PersonalLine(kHostName, text); }
 
+std::string LeftNotice(std::string_view name) {
+  return std::string(name) + " hat den Chat verlassen!";
+}
+
+std::string KickedNotice(std::string_view name) {
+  return std::string(name) + " wurde vom Host aus dem Chat geworfen!";
+}
+
+std::string LostNotice(std::string_view name) {
+  return "Die Verbindung zu " + std::string(name) + " ist abgebrochen!";
+}
+
+std::string UndeliveredNotice(std::string_view addressee) {
+  if (addressee.empty()) return "Kein Empf\xE4nger ausgew\xE4hlt, die Nachricht kam nicht an!";
+  return std::string(addressee) + " ist nicht im Chat, die Nachricht kam nicht an!";
+}
+
 LoginReply ReadLoginReply(std::string_view message) {
   return {MessageField(message, 1), ParseDecimal(MessageField(message, 2)),
           MessageField(message, 3), MessageField(message, 4)};

@@ -2,6 +2,7 @@
 // "|"-separated fields, one message per send, nothing escaped; numbers in signed decimal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,11 @@
 namespace chat {
 
 constexpr std::string_view kSeparator = "|";
-constexpr std::string_view kHostName = "Host";           // the operator on the wire
-constexpr ColourNumber kHostColour = 1362160;            // 240, 200, 20
+constexpr std::string_view kHostName = "Host";  // the operator on the wire
+constexpr ColourNumber kHostColour = 1362160;   // 240, 200, 20
+
+// After the last goodbye order, before the sender's program ends, so the order can leave.
+constexpr uint32_t kGoodbyePauseMs = 100;
 
 // Keywords.
 constexpr std::string_view kBoot = "BOOT";
@@ -32,15 +36,14 @@ constexpr std::string_view kKickOrder = "BOOT|CLIENT_KICK";
 constexpr std::string_view kServerCloseOrder = "BOOT|SERVER_CLOSE";
 constexpr std::string_view kServerExitOrder = "BOOT|SERVER_EXIT";
 std::string ClientDoubleMessage(std::string_view name);
-std::string ClientNewMessage(std::string_view name, std::string_view address,
-                             ColourNumber colour);
+std::string ClientNewMessage(std::string_view name, std::string_view address, ColourNumber colour);
 std::string ColorMessage(ColourNumber colour, std::string_view displayText);
 
 // Client to host.
 constexpr std::string_view kClientCloseOrder = "BOOT|CLIENT_CLOSE";
 constexpr std::string_view kClientExitOrder = "BOOT|CLIENT_EXIT";
-std::string LoginReplyMessage(std::string_view name, ColourNumber colour,
-                              std::string_view hostName, std::string_view address);
+std::string LoginReplyMessage(std::string_view name, ColourNumber colour, std::string_view hostName,
+                              std::string_view address);
 std::string PublicMessage(std::string_view text);
 std::string PersonalMessage(std::string_view addressee, std::string_view text);
 
@@ -48,12 +51,20 @@ std::string PersonalMessage(std::string_view addressee, std::string_view text);
 std::string PeerLabel(std::string_view name, std::string_view address);
 
 // Display lines (field 3 of a COLOR message), by the names of writer and addressee.
-std::string PublicLine(std::string_view writer, std::string_view text);         // A: t
-std::string PersonalLine(std::string_view writer, std::string_view text);       // A-Personal: t
+std::string PublicLine(std::string_view writer, std::string_view text);    // A: t
+std::string PersonalLine(std::string_view writer, std::string_view text);  // A-Personal: t
 std::string PersonalEcho(std::string_view writer, std::string_view addresseeName,
-                         std::string_view text);                                 // A->B: t
-std::string HostPublicLine(std::string_view text);                              // Host: t
-std::string HostPersonalLine(std::string_view text);                            // Host-Personal: t
+                         std::string_view text);      // A->B: t
+std::string HostPublicLine(std::string_view text);    // Host: t
+std::string HostPersonalLine(std::string_view text);  // Host-Personal: t
+
+// The host's own notices, sent as "COLOR|" lines in kNoticeColour so every peer shows them.
+constexpr ColourNumber kNoticeColour = 200;       // red 200
+std::string LeftNotice(std::string_view name);    // to all, after a leave order
+std::string KickedNotice(std::string_view name);  // to all, after a kick
+std::string LostNotice(std::string_view name);    // to all, after a lost connection
+// To the writer of a personal line that no participant's label matched.
+std::string UndeliveredNotice(std::string_view addressee);
 
 // Readers. Missing fields read as empty, colours through ParseDecimal.
 struct LoginReply {
@@ -79,6 +90,8 @@ ColorLine ReadColorLine(std::string_view message);  // fields 2, 3
 
 // Field n of a message with the protocol's separator.
 std::string MessageField(std::string_view message, int n);
+// The refusal of a line or a name that holds the separator.
+constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 // True when the text holds the separator: such a line is never sent.
 bool HoldsSeparator(std::string_view text);
 

@@ -27,7 +27,7 @@ void FreeSlot(ServerNetwork& server, int slot) {
   --server.count;
 }
 
-int ReportLost(ServerNetwork& server, int slot) {
+NetworkEvent ReportLost(ServerNetwork& server, int slot) {
   server.eventConnection = server.slots[slot];
   FreeSlot(server, slot);
   return kConnectionLost;
@@ -35,7 +35,7 @@ int ReportLost(ServerNetwork& server, int slot) {
 
 // One slot the kernel called ready for reading, or one whose stream holds a message: 2 data
 // or a due message, 4 closed (slot freed), 0 nothing.
-int LookAtSlot(ServerNetwork& server, int slot, bool readable, uint32_t now) {
+NetworkEvent LookAtSlot(ServerNetwork& server, int slot, bool readable, uint32_t now) {
   const ConnectionId connection = server.slots[slot];
   Stream& stream = server.streams[slot];
   if (HeldMessageDueIn(stream, Direction::kToHost, now) == 0) {
@@ -45,9 +45,9 @@ int LookAtSlot(ServerNetwork& server, int slot, bool readable, uint32_t now) {
   if (!readable || stream.peerClosed) {
     return stream.peerClosed && stream.inbox.empty() ? ReportLost(server, slot) : kNoEvent;
   }
-  const int pending = NetPeek(connection, kPeekSize);
-  if (pending == 0) return kNoEvent;
-  if (pending > 0) {
+  const IoResult peeked = NetPeek(connection, kPeekSize);
+  if (peeked.status == IoStatus::kWouldBlock) return kNoEvent;
+  if (peeked.status == IoStatus::kDone) {
     server.eventConnection = connection;
     return kDataPending;
   }
@@ -82,7 +82,7 @@ ConnectionId OpenServer(ServerNetwork& server, uint16_t port) {
   return server.listener;
 }
 
-int PollServer(ServerNetwork& server, uint32_t now) {
+NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
   // The kernel is asked once which slots are ready, so idle slots cost nothing; a ready slot
   // whose peek finds nothing is passed over, as a peek of every slot in order would pass it.
   std::array<SocketInterest, kSlotCount> asked;
@@ -122,7 +122,7 @@ int PollServer(ServerNetwork& server, uint32_t now) {
   for (std::size_t k = 0; k < used; ++k) {
     const int slot = slotOf[k];
     if (server.slots[slot] != asked[k].socket) continue;  // freed by the flush above
-    const int event = LookAtSlot(server, slot, asked[k].ready, now);
+    const NetworkEvent event = LookAtSlot(server, slot, asked[k].ready, now);
     if (event != kNoEvent) return event;
   }
   return kNoEvent;
@@ -130,7 +130,7 @@ int PollServer(ServerNetwork& server, uint32_t now) {
 
 ConnectionId EventConnection(const ServerNetwork& server) { return server.eventConnection; }
 
-int PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now) {
+NetworkEvent PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now) {
   if (connection <= 0) return kNoEvent;
   const int slot = SlotOf(server, connection);
   if (slot < 0) return kNoEvent;

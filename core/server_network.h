@@ -40,13 +40,13 @@ ConnectionId OpenServer(ServerNetwork& server, uint16_t port);
 // Otherwise the lowest slot with bytes pending or a held message due (2, again at every poll
 // until it is received) or found closed after its last data (4); 0 when nothing happened.
 // Never waits.
-int PollServer(ServerNetwork& server, uint32_t now);
+NetworkEvent PollServer(ServerNetwork& server, uint32_t now);
 // The connection of the last event 1, 2 or 4; 0 after a poll that reported nothing.
 ConnectionId EventConnection(const ServerNetwork& server);
 // Looks at one connection of the table only, never accepting: 2 data pending or a held
 // message due, 4 closed (closed and slot freed, as PollServer does), 0 nothing or not in the
 // table.
-int PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now);
+NetworkEvent PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now);
 // Closes every slot's connection and the listener; afterwards as at program start. Does
 // nothing when nothing is open.
 void CloseServer(ServerNetwork& server);

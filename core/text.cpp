@@ -66,4 +66,8 @@ std::string TextFromBuffer(const char* block, int received) {
 
 std::string FormatDecimal(int64_t number) { return std::to_string(number); }
 
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\xA0") == std::string_view::npos;
+}
+
 }  // namespace chat

@@ -31,11 +31,22 @@ bool IsLeaveOrder(std::string_view message) {
   return SameText(order, kClientClose) || SameText(order, kClientExit);
 }
 
-// Every message the host sent about this line carries the sender's colour and name first.
+// The host's own notice in red 200: the sender left, or its personal line reached nobody.
+bool IsNoticeAbout(std::string_view stream, const Seat& sender) {
+  const std::string notice = ColorMessage(kNoticeColour, "");
+  if (!stream.starts_with(notice)) return false;
+  const std::string_view text = stream.substr(notice.size());
+  return text.starts_with(LeftNotice(sender.name)) ||
+         text.find(", die Nachricht kam nicht an!") != std::string_view::npos;
+}
+
+// Every message the host sent about this line carries the sender's colour and name first,
+// or is the host's notice about it.
 void CheckWireFrom(const std::string& stream, const Seat& sender) {
   if (stream.empty()) return;
   const std::string prefix = ColorMessage(sender.colour, std::string(sender.name));
-  Check(stream.starts_with(prefix), "a relayed line does not name its sender");
+  Check(stream.starts_with(prefix) || IsNoticeAbout(stream, sender),
+        "a relayed line does not name its sender");
   Check(stream.find('\0') == std::string::npos, "a zero byte went out on the wire");
 }
 

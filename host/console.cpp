@@ -1,10 +1,11 @@
 // The operator's actions, each run to its end inside one pass.
 #include "host/console.h"
 
+#include <optional>
 #include <string>
 
+#include "core/chat_input.h"
 #include "core/chat_log.h"
-#include "core/crazy_speech.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "host/host_window.h"
@@ -13,7 +14,6 @@
 namespace chat {
 namespace {
 
-constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 constexpr std::string_view kNoRecipient = "Kein Empf\xE4nger ausgew\xE4hlt!";
 
 // The controls that are usable only while the server is open, in the order they switch.
@@ -30,10 +30,15 @@ void SendToAll(HostState& host, std::string_view message) {
   for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, message);
 }
 
+// Lines and notices wait behind the introductions of a newcomer still being introduced.
+void TellAll(HostState& host, std::string_view message) {
+  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, message);
+}
+
 void SwitchChatControls(Window& window, bool open) {
   window.SetText(kServerButton, open ? "Close Server" : "Host");
   window.SetEnabled(kPortField, !open);
-  for (int id : kChatControls) window.SetEnabled(id, open);
+  SetControlsEnabled(window, kChatControls, open);
 }
 
 // The entry at a selected position, or null when nothing valid is selected.
@@ -74,20 +79,16 @@ void CloseHostServer(HostState& host) {
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
   const std::string line = ColorMessage(kHostColour, HostPublicLine(text));
-  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, line);
+  TellAll(host, line);
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
 void SendHostLine(HostState& host) {
   Window& window = host.frame.window;
-  if (window.IsChecked(kCrazySpeechBox)) {
-    window.SetText(kInputField, CrazySpeech(window.Text(kInputField), host.frame.random));
-  }
-  const std::string text = window.Text(kInputField);
-  if (HoldsSeparator(text)) {
-    Log(host, kSeparatorRefusal, kRed200, false);
-    return;
-  }
+  const std::optional<std::string> typed =
+      TakeTypedLine(window, host.frame.platform.clock, host.frame.random, kInputRow);
+  if (!typed) return;
+  const std::string& text = *typed;
   if (window.IsChecked(kToAllOption)) {
     BroadcastHostLine(host, text);
   } else {
@@ -112,8 +113,10 @@ void KickSelectedClient(HostState& host) {
   CloseWhenFlushed(host.server, kicked->connectionId);
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
       kicked->colour, false);
+  const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
+  TellAll(host, told);
 }
 
 void SayGoodbye(HostState& host) {

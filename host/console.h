@@ -9,8 +9,6 @@
 
 namespace chat {
 
-constexpr uint32_t kGoodbyePauseMs = 100;  // after the last goodbye, before the program ends
-
 // Opens the server on the port field's number (its low 16 bits) and switches the window to
 // the open set. False when the server cannot be opened: the error box has been shown and
 // the program is to end.

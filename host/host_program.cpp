@@ -26,7 +26,7 @@ void HandleLost(HostState& state, ConnectionId connection) {
 
 // What the other network events start, with the event's connection.
 constexpr struct {
-  int event;
+  NetworkEvent event;
   void (*handler)(HostState& state, ConnectionId connection);
 } kNetworkHandlers[] = {
     {kDataPending, HandleData},
@@ -78,7 +78,7 @@ void HostNetworkStep(HostState& state) {
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);
   const Clock& clock = state.frame.platform.clock;
-  int event = PollServer(state.server, clock.tickCount());
+  NetworkEvent event = PollServer(state.server, clock.tickCount());
   // Newcomers go into their logins as they come, so that a crowd at the door keeps nobody's
   // line waiting; the table's size bounds them.
   while (event == kNewConnection) {

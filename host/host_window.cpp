@@ -29,14 +29,14 @@ constexpr HostControlRow kHostControls[] = {
 std::span<const HostControlRow> HostControlTable() { return kHostControls; }
 
 void OpenHostWindow(Window& window) {
-  OpenWindowFromTable(window, {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight},
+  OpenWindowFromTable(window,
+                      {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight, kHostMinInnerWidth,
+                       kHostMinInnerHeight},
                       kHostControls, kReturnShortcut);
 }
 
 void LayOutHostWindow(Window& window, int width, int height) {
-  window.MoveControl(kChatLogId, 200, 10, width - 210, height - 50);
-  window.MoveControl(kSendButton, 10, height - 30, 60, 20);
-  window.MoveControl(kInputField, 80, height - 30, width - 90, 20);
+  LayOutInputRow(window, kInputRow, width, height);
 }
 
 }  // namespace chat

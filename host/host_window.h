@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "core/chat_input.h"
 #include "core/chat_log.h"
 #include "core/control_table.h"
 #include "platform/window.h"
@@ -22,8 +23,15 @@ constexpr int kToOneOption = 13;
 constexpr int kRecipientCombo = 14;
 constexpr int kReturnShortcut = 0;
 
+// The log and the input row, laid out and read as both windows do.
+constexpr InputRow kInputRow = {kChatLogId, kSendButton, kInputField, kCrazySpeechBox};
+
 constexpr int kHostInnerWidth = 640;
 constexpr int kHostInnerHeight = 700;
+// Below these the input row would lie over "Sendeoptionen" (which ends at y 400), and the
+// log would grow narrower than the column beside it.
+constexpr int kHostMinInnerWidth = 400;
+constexpr int kHostMinInnerHeight = 440;
 
 // One control of the window, as it is created.
 using HostControlRow = ControlRow;

@@ -21,11 +21,14 @@ void Log(HostState& host, std::string_view text, ColourNumber colour) {
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, true);
 }
 
-// Tick counts are whole milliseconds: one more than the pause keeps it in real time too.
+// Tick counts are whole milliseconds, and sending and reading each take a varying moment: a
+// few more than the pause keep the whole pause between two arrivals at the newcomer.
+constexpr uint32_t kPauseMarginMs = 5;
+
 uint32_t PauseLeft(const HostState& host, const Login& login, uint32_t now) {
   const uint32_t pause = host.introductionPauseMs;
   const uint32_t since = now - login.lastSentAt;
-  return pause == 0 || since > pause ? 0 : pause + 1 - since;
+  return pause == 0 || since >= pause + kPauseMarginMs ? 0 : pause + kPauseMarginMs - since;
 }
 
 bool PauseOver(const HostState& host, const Login& login, uint32_t now) {
@@ -184,11 +187,12 @@ void HandleNewConnection(HostState& host, ConnectionId connection) {
 }
 
 void AdvanceLogins(HostState& host) {
-  const uint32_t now = host.frame.platform.clock.tickCount();
   // By index: a step may hold messages for other logins, but adds or removes none. One that
-  // is over lets go of its connection at once, so that nothing more is held for it.
+  // is over lets go of its connection at once, so that nothing more is held for it. The
+  // clock is read for each: an admission before it may have taken a while.
   for (std::size_t i = 0; i < host.logins.size(); ++i) {
     Login& login = host.logins[i];
+    const uint32_t now = host.frame.platform.clock.tickCount();
     if (NewcomerGone(host, login) || Advance(host, login, now)) login.connection = 0;
   }
   std::erase_if(host.logins, [](const Login& login) { return login.connection == 0; });

@@ -13,35 +13,40 @@ namespace chat {
 namespace {
 
 using MessageHandler = void (*)(HostState& host, std::size_t sender, std::string_view message);
+using NoticeOf = std::string (*)(std::string_view name);
 
 void Log(HostState& host, std::string_view text, ColourNumber colour) {
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, true);
 }
 
-// Logs "Client <name> - <id><suffix>" in the participant's colour and forgets it.
-void Depart(HostState& host, std::size_t position, std::string_view suffix) {
+// Logs "Client <name> - <id><suffix>" in the participant's colour, forgets it and tells the
+// others with the notice.
+void Depart(HostState& host, std::size_t position, std::string_view suffix, NoticeOf notice) {
   const ClientEntry& entry = host.clients[position];
   // The participant said goodbye or is gone: nothing more goes to it.
   CloseSlotNow(host.server, entry.connectionId);
   Log(host,
       "Client " + entry.name + " - " + FormatDecimal(entry.connectionId) + std::string(suffix),
       entry.colour);
+  const std::string told = ColorMessage(kNoticeColour, notice(entry.name));
   host.clients.erase(host.clients.begin() + static_cast<std::ptrdiff_t>(position));
   RefreshClientViews(host.clients, host.frame.window);
+  for (const ClientEntry& other : host.clients) SendToClient(host, other.connectionId, told);
 }
 
 void HandleBoot(HostState& host, std::size_t sender, std::string_view message) {
   static constexpr struct {
     std::string_view order;
     std::string_view suffix;
+    NoticeOf notice;
   } kLeaveOrders[] = {
-      {kClientClose, " disconnected"},
-      {kClientExit, " closed program"},
+      {kClientClose, " disconnected", LeftNotice},
+      {kClientExit, " closed program", LeftNotice},
   };
   const std::string order = MessageField(message, 2);
   for (const auto& leave : kLeaveOrders) {
     if (SameText(order, leave.order)) {
-      Depart(host, sender, leave.suffix);
+      Depart(host, sender, leave.suffix, leave.notice);
       return;
     }
   }
@@ -54,6 +59,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
   for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, relayed);
+  host.frame.window.AskForAttention();
 }
 
 void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
@@ -65,15 +71,23 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
     SendToClient(host, from.connectionId,
                  ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
     Log(host, PersonalLine(from.name, text), from.colour);
+    host.frame.window.AskForAttention();
     return;
   }
+  bool delivered = false;
   for (const ClientEntry& entry : host.clients) {
     if (!SameText(PeerLabelOf(entry), addressee)) continue;
+    delivered = true;
     const std::string echo = PersonalEcho(from.name, entry.name, text);
     SendToClient(host, entry.connectionId,
                  ColorMessage(from.colour, PersonalLine(from.name, text)));
     SendToClient(host, from.connectionId, ColorMessage(from.colour, echo));
     Log(host, echo, from.colour);
+  }
+  // The writer learns that the line reached nobody; the host's log stays as it was.
+  if (!delivered) {
+    SendToClient(host, from.connectionId,
+                 ColorMessage(kNoticeColour, UndeliveredNotice(addressee)));
   }
 }
 
@@ -112,7 +126,8 @@ void HandleClientData(HostState& host, ConnectionId connection) {
 
 void HandleConnectionLost(HostState& host, ConnectionId connection) {
   const int position = FindClientByConnection(host.clients, connection);
-  if (position >= 0) Depart(host, static_cast<std::size_t>(position), " lost connection");
+  if (position < 0) return;
+  Depart(host, static_cast<std::size_t>(position), " lost connection", LostNotice);
 }
 
 }  // namespace chat

@@ -14,9 +14,12 @@ struct TimeOfDay {
 };
 
 struct Clock {
-  std::function<uint32_t()> tickCount;          // milliseconds, wraps after about 49.7 days
-  std::function<void(uint32_t ms)> sleep;       // blocks the calling thread
-  std::function<TimeOfDay()> timeOfDay;         // local time
+  std::function<uint32_t()> tickCount;     // milliseconds, wraps after about 49.7 days
+  std::function<void(uint32_t ms)> sleep;  // blocks the calling thread
+  std::function<TimeOfDay()> timeOfDay;    // local time
+  // False for a clock whose time moves only when told: a wait for input could never end by
+  // its ticks, so the loop sleeps on it instead, and tests see every wait as a sleep.
+  bool realTime = true;
 };
 
 // The machine's own clock: a monotonic tick count, a real sleep and the local time of day.

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/own_address.h"
+
 namespace chat {
 namespace {
 
@@ -25,24 +27,6 @@ std::string HostNameOrEmpty() {
   std::array<char, 1025> name{};
   if (gethostname(name.data(), name.size() - 1) != 0) return {};
   return std::string(name.data());
-}
-
-uint32_t FirstAddressOf(const std::string& hostName) {
-  if (hostName.empty()) return 0;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0) return 0;
-  uint32_t address = 0;
-  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    if (a->ai_family == AF_INET) {
-      address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-      break;
-    }
-  }
-  freeaddrinfo(found);
-  return address;
 }
 
 constexpr int kListenBacklog = 100;
@@ -145,14 +129,14 @@ SocketId NetAccept(SocketId listener) {
   return fd;
 }
 
-int NetPeek(SocketId fd, int n) {
-  if (fd <= 0 || n <= 0) return 0;
+IoResult NetPeek(SocketId fd, int n) {
+  if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
   std::array<char, 64> scratch{};
   const size_t size = std::min<size_t>(static_cast<size_t>(n), scratch.size());
   const ssize_t got = recv(static_cast<int>(fd), scratch.data(), size, MSG_PEEK | MSG_DONTWAIT);
-  if (got > 0) return static_cast<int>(got);
-  if (got == 0) return -2;
-  return BrokenConnection(errno) ? -2 : 0;
+  if (got > 0) return {IoStatus::kDone, static_cast<int>(got)};
+  if (got == 0 || BrokenConnection(errno)) return {IoStatus::kClosed, 0};
+  return {IoStatus::kWouldBlock, 0};
 }
 
 int NetReceive(SocketId fd, char* block, int size) {
@@ -256,7 +240,7 @@ NetStack RealNetStack() {
   net.start = [] { return true; };  // POSIX sockets need no library start-up
   net.stop = [] {};
   net.computerName = [] { return HostNameOrEmpty(); };
-  net.firstOwnAddress = [] { return FirstAddressOf(HostNameOrEmpty()); };
+  net.firstOwnAddress = [] { return FirstInterfaceAddress(); };
   return net;
 }
 

@@ -21,24 +21,6 @@ struct NetStack {
 };
 NetStack RealNetStack();
 
-// Every socket made here is close-on-exec and never descriptor 0.
-
-// Listener: non-blocking, SO_REUSEADDR, bound to the IPv4 wildcard address, backlog 100;
-// 0 when it cannot be made, bound (the port is in use) or listened on.
-SocketId NetOpenListener(uint16_t port);
-// One pending connection, made non-blocking with TCP_NODELAY; 0 when none is pending, on
-// any accept error and for listener 0.
-SocketId NetAccept(SocketId listener);
-// Up to n bytes (at most 64) looked at without removing them and without waiting: their
-// count, 0 when nothing is pending (or on an error that is not a broken connection), -2
-// when the peer closed or reset.
-int NetPeek(SocketId fd, int n);
-// One recv without flags: bytes read, 0 when the peer closed, -1 on error or for fd 0.
-int NetReceive(SocketId fd, char* block, int size);
-// One send of the bytes, never looped, never waiting and never raising SIGPIPE: bytes the
-// kernel took (possibly fewer, 0 when it has no room now), or -1 on error or for fd 0.
-int NetSend(SocketId fd, std::string_view bytes);
-
 // What one non-blocking read or write did.
 enum class IoStatus {
   kDone,        // `bytes` moved (at least 1)
@@ -50,6 +32,25 @@ struct IoResult {
   IoStatus status = IoStatus::kWouldBlock;
   int bytes = 0;
 };
+
+// Every socket made here is close-on-exec and never descriptor 0.
+
+// Listener: non-blocking, SO_REUSEADDR, bound to the IPv4 wildcard address, backlog 100;
+// 0 when it cannot be made, bound (the port is in use) or listened on.
+SocketId NetOpenListener(uint16_t port);
+// One pending connection, made non-blocking with TCP_NODELAY; 0 when none is pending, on
+// any accept error and for listener 0.
+SocketId NetAccept(SocketId listener);
+// Up to n bytes (at most 64) looked at without removing them and without waiting: kDone
+// with their count, kWouldBlock when nothing is pending (or on an error that is not a
+// broken connection), kClosed when the peer closed or reset.
+IoResult NetPeek(SocketId fd, int n);
+// One recv without flags: bytes read, 0 when the peer closed, -1 on error or for fd 0.
+int NetReceive(SocketId fd, char* block, int size);
+// One send of the bytes, never looped, never waiting and never raising SIGPIPE: bytes the
+// kernel took (possibly fewer, 0 when it has no room now), or -1 on error or for fd 0.
+int NetSend(SocketId fd, std::string_view bytes);
+
 // One read of up to `size` bytes that never waits, also on a blocking socket.
 IoResult NetReceiveNow(SocketId fd, char* block, int size);
 // One write of up to all bytes that never waits, also on a blocking socket.

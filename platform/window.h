@@ -46,6 +46,9 @@ struct WindowSpec {
   std::string_view title;
   int x = 0, y = 0;                     // outer top-left corner on the screen
   int innerWidth = 0, innerHeight = 0;  // the client area
+  // The smallest inner size the user can drag the window to, where no control lies over
+  // another; 0 for none.
+  int minInnerWidth = 0, minInnerHeight = 0;
 };
 
 struct WindowEvent {
@@ -77,9 +80,16 @@ class Window {
   virtual void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) = 0;
   // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
   virtual void AddReturnShortcut(int id) = 0;
+  // Draws what has changed at once, taking no event: a line logged right before a blocking
+  // step is seen during it.
+  virtual void Repaint() {}
+  // Asks the desktop to draw the user's eye to the window (its taskbar entry flashes) when it
+  // is not the active window; nothing while it is.
+  virtual void AskForAttention() {}
 
-  // Controls, created in tab order. Calls naming a control that does not exist do nothing
-  // and read as empty, disabled, unticked, -1.
+  // Controls, created in tab order; a number already taken keeps the control made first.
+  // Calls naming a control that does not exist do nothing and read as empty, disabled,
+  // unticked, -1.
   virtual void CreateControl(const ControlSpec& spec) = 0;
   // Caption of buttons, boxes and texts; contents of edits; dotted address of an address field.
   virtual void SetText(int id, std::string_view text) = 0;
@@ -103,7 +113,8 @@ class Window {
   // The log control.
   virtual bool LogIsEmpty(int id) = 0;
   // Inserts the text at the end in one colour; earlier text keeps its colours. Line feeds
-  // inside the text start new lines.
+  // inside the text start new lines. Past kLogLineLimit lines or kLogByteLimit bytes (a side
+  // may hold up to a quarter more first) the oldest lines are dropped.
   virtual void AppendLogText(int id, std::string_view text, int32_t colour) = 0;
   // Brings the last line into view; the horizontal position stays.
   virtual void ScrollLogToEnd(int id) = 0;

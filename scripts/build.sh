@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: build.sh DIR [cmake options...]
+# Configures and builds one build folder, warnings as errors: build.sh DIR [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_WERROR=ON "$@" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"

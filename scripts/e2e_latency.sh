@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 dir=build-e2e
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_WERROR=ON >/dev/null
 cmake --build "$dir" --target chathost chatclient e2e_latency >/dev/null
 mkdir -p "$dir/results"
 bash bench/e2e_sessions.sh "$dir/host/chathost" "$dir/client/chatclient" \

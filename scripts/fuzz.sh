@@ -8,7 +8,8 @@ targets=(fuzz_text fuzz_relay fuzz_login fuzz_incoming)
 
 bash scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF -DCHAT_BUILD_BENCH=OFF >/dev/null
+  -DCHAT_WERROR=ON -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF \
+  -DCHAT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_all
 
 work=build-fuzz/fuzz/long

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building and testing the chat needs, where it is missing (Debian/Ubuntu).
+# Installs what the chat needs, where it is missing (Debian/Ubuntu): `setup.sh run` only what
+# building and running the two programs takes, `setup.sh` everything that building and testing
+# them takes.
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
+)
+test_packages=(
+  "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
-  desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev
+  desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
 )
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

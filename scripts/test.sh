@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test suite through ctest; then the unit and program suites
 # again under address and undefined-behaviour sanitizers, the threaded ones under the thread
-# sanitizer, and each fuzz target for a moment.
+# sanitizer, and each fuzz target for a moment; last a packager's plain Release build with
+# GCC and with clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,7 +23,7 @@ threaded=(chat_test host_startup_test host_login_test host_relay_test host_conso
   client_program_test)
 norandom=(setarch "$(uname -m)" -R)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -Wno-maybe-uninitialized" \
+  -DCHAT_WERROR=ON -DCMAKE_CXX_FLAGS="-fsanitize=thread -Wno-maybe-uninitialized" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 "${norandom[@]}" cmake --build build-tsan --parallel "$(nproc)" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
@@ -32,6 +33,26 @@ done
 
 # The fuzz targets, built by clang, a few seconds each over their kept corpus.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF -DCHAT_BUILD_BENCH=OFF >/dev/null
+  -DCHAT_WERROR=ON -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF \
+  -DCHAT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_all
 ctest --test-dir build-fuzz/fuzz --output-on-failure --parallel "$(nproc)"
+
+# A packager's plain build, `cmake -DCMAKE_BUILD_TYPE=Release` and nothing more, whole, with
+# each compiler: it must build, and it must only report warnings (GCC 12 gives false ones at
+# -O3 inside std::string), never treat them as errors.
+for compiler in gcc:g++ clang:clang++; do
+  dir=build-release-${compiler%%:*}
+  CC=${compiler%%:*} CXX=${compiler#*:} cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    >/dev/null
+  if grep -q -- '-Werror' "$dir/compile_commands.json"; then
+    echo "FAIL: the plain Release build with ${compiler%%:*} makes warnings errors" >&2
+    exit 1
+  fi
+  if ! cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
+    cat "$dir/build.log" >&2
+    exit 1
+  fi
+  echo "plain Release build with ${compiler%%:*}: built, $(grep -c 'warning:' "$dir/build.log" ||
+    true) warnings reported"
+done

@@ -3,8 +3,12 @@
 // clicks, keys and dialog answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_window.h"
@@ -60,6 +64,53 @@ class ChatTest : public ::testing::Test {
     if (index >= 0) host->window.SelectEntry(kRecipientCombo, index);
     host->window.SetText(kInputField, text);
     host->window.PressReturn();
+  }
+
+  // Every log's lines from now on, as the positions to read them from: the host's first.
+  std::vector<std::size_t> LogEnds() {
+    std::vector<std::size_t> ends = {host->Lines().size()};
+    for (auto& run : clients) ends.push_back(run->Lines().size());
+    return ends;
+  }
+  std::vector<Line> LinesOfLog(std::size_t log, std::size_t from) {
+    std::vector<Line> lines = log == 0 ? host->Lines() : clients[log - 1]->Lines();
+    lines.erase(lines.begin(),
+                lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
+    return lines;
+  }
+
+  // Waits until every log holds as many new lines as `expected` has, then asserts that each
+  // new line is exactly one of them: none joined to another, none cut, none missing or twice,
+  // and every writer's lines in the order written.
+  void ExpectEveryLineOnceInEveryLog(const std::vector<std::size_t>& from,
+                                     const std::vector<Line>& expected) {
+    WaitUntil([&] {
+      for (std::size_t log = 0; log < from.size(); ++log) {
+        if (LinesOfLog(log, from[log]).size() < expected.size()) return false;
+      }
+      return true;
+    });
+    host->Settle();
+    for (auto& run : clients) run->Settle();
+    for (std::size_t log = 0; log < from.size(); ++log) {
+      const std::vector<Line> got = LinesOfLog(log, from[log]);
+      const std::string who = log == 0 ? "the host's log" : "client " + std::to_string(log);
+      std::map<std::string, int> seen;
+      for (const Line& line : got) {
+        EXPECT_TRUE(std::find(expected.begin(), expected.end(), line) != expected.end())
+            << who << " shows a line nobody wrote: " << ::testing::PrintToString(line);
+        ++seen[line.text];
+      }
+      for (const Line& line : expected) {
+        EXPECT_EQ(seen[line.text], 1) << who << ": " << line.text;
+      }
+      EXPECT_EQ(got.size(), expected.size()) << who;
+      // A writer's lines keep their order: each text ends in its round number.
+      std::map<ColourNumber, std::vector<std::string>> byWriter, wantedByWriter;
+      for (const Line& line : got) byWriter[line.colour].push_back(line.text);
+      for (const Line& line : expected) wantedByWriter[line.colour].push_back(line.text);
+      EXPECT_EQ(byWriter, wantedByWriter) << who;
+    }
   }
 
   uint16_t port = 0;
@@ -186,6 +237,60 @@ TEST_F(ChatTest, ClosingAClientWindowTellsTheHost) {
   }));
   Bob().Say("wo ist Anna?");
   EXPECT_TRUE(Cleo().WaitForLine({"Bob: wo ist Anna?", kGreen, true}));
+}
+
+// Everybody presses Return at once, round after round: the host takes three lines in the
+// same pass and every client gets four relayed lines within about one pass of each other.
+TEST_F(ChatTest, LinesWrittenInTheSamePassArriveWholeAndApartEverywhere) {
+  JoinThree();
+  const std::vector<std::size_t> from = LogEnds();
+  constexpr int kRounds = 6;
+  const std::string writers[] = {"Anna", "Bob", "Cleo"};
+  const ColourNumber colours[] = {kRed, kGreen, kBlue};
+  std::vector<Line> expected;
+  for (int round = 1; round <= kRounds; ++round) {
+    const std::string tail = "Runde " + std::to_string(round);
+    // Every text first, then the four presses back to back, so they fall into one pass.
+    host->window.SetChecked(kToAllOption, true);
+    host->window.SetText(kInputField, "vom Host " + tail);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      clients[i]->window.SetChecked(client::kToAllOption, true);
+      clients[i]->window.SetText(client::kInputField, writers[i] + " " + tail);
+    }
+    host->window.PressReturn();
+    for (auto& run : clients) run->window.PressReturn();
+    expected.push_back({HostPublicLine("vom Host " + tail), kHostColour, true});
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      expected.push_back({PublicLine(writers[i], writers[i] + " " + tail), colours[i], true});
+    }
+    // The next round once every field was sent and emptied.
+    ASSERT_TRUE(WaitUntil([&] {
+      if (!host->window.Text(kInputField).empty()) return false;
+      for (auto& run : clients) {
+        if (!run->window.Text(client::kInputField).empty()) return false;
+      }
+      return true;
+    }));
+  }
+  ExpectEveryLineOnceInEveryLog(from, expected);
+}
+
+// One participant presses Return 20 times, 15 ms apart or as soon as the field took the
+// next line: it sends in every pass it can.
+TEST_F(ChatTest, ManyLinesInQuickSuccessionArriveApartEverywhere) {
+  JoinThree();
+  const std::vector<std::size_t> from = LogEnds();
+  std::vector<Line> expected;
+  auto next = std::chrono::steady_clock::now();
+  for (int k = 1; k <= 20; ++k) {
+    const std::string text = "schnell " + std::to_string(k);
+    ASSERT_TRUE(WaitUntil([&] { return Bob().window.Text(client::kInputField).empty(); }));
+    std::this_thread::sleep_until(next);
+    Bob().Say(text);
+    next = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
+    expected.push_back({PublicLine("Bob", text), kGreen, true});
+  }
+  ExpectEveryLineOnceInEveryLog(from, expected);
 }
 
 }  // namespace

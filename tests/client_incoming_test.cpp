@@ -176,6 +176,32 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
   }
 }
 
+TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttention) {
+  static const struct {
+    const char* name;
+    const char* message;
+    bool asks;
+  } kCases[] = {
+      {"a chat line of a peer", "COLOR|255|Bob: hi", true},
+      {"a personal line of a peer", "COLOR|255|Bob-Personal: hi", true},
+      {"a line of the host", "COLOR|1362160|Host: hi", true},
+      {"a peer whose name begins like the own", "COLOR|255|Annabell: hi", true},
+      {"the host's notice of a leave", "COLOR|200|Bob hat den Chat verlassen!", true},
+      {"the own line coming back", "COLOR|255|Anna: hi", false},
+      {"the own personal line coming back", "COLOR|255|Anna->Bob: hi", false},
+      {"a personal line to the own label", "COLOR|255|Anna-Personal: hi", false},
+      {"a join notice", "BOOT|CLIENT_NEW|Bob|10.0.0.2|65280", false},
+      {"a broken message", "HALLO", false},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
+    bench.Deliver(c.message);
+    EXPECT_EQ(bench.window.State().attentionRequests, c.asks ? 1 : 0) << c.name;
+  }
+}
+
 TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
   ClientBench bench;
   bench.Start();
@@ -289,7 +315,8 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     if (*c.last) bench.Deliver(c.last);
     const ConnectionId connection = bench.state.connection;
     c.reset ? bench.host.Reset() : bench.host.Close();
-    ASSERT_TRUE(WaitUntil([&] { return NetPeek(connection, 1) == -2; })) << c.name;
+    ASSERT_TRUE(WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; }))
+        << c.name;
     bench.Pass();
 
     std::vector<Line> expected;

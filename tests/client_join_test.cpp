@@ -31,11 +31,17 @@ std::vector<bool> EnabledSet(HeadlessWindow& window) {
 }
 const std::vector<bool> kJoinedSet = {true, false, false, true, true, true, true, true, true};
 const std::vector<bool> kStartSet = {true, true, true, true, false, false, false, false, false};
-const std::vector<bool> kLeftSet = {true, true, true, false, false, false, false, false, false};
+// After a leave the input field stays usable, as at start.
+const std::vector<bool> kLeftSet = kStartSet;
 
 std::string Joined(uint16_t port) {
   return "Konnte Verbindung zu Server 127.0.0.1 bei Port " + std::to_string(port) + " aufbauen!";
 }
+// Logged, and drawn, before the connect blocks the window.
+Line Trying(std::string_view portText) {
+  return {"Verbinde mit Server 127.0.0.1 bei Port " + std::string(portText) + " ...", kWhite, true};
+}
+Line Trying(uint16_t port) { return Trying(std::to_string(port)); }
 std::string Failed(uint16_t port) {
   return "Konnte keine Verbindung zu Server 127.0.0.1 bei Port " + std::to_string(port) +
          " aufbauen!";
@@ -49,7 +55,7 @@ TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
     const char* reply;
   } kCases[] = {
       {"name and colour", "Anna", 255, "Anna|255|clientbox|10.0.0.7"},
-      {"Escape in the name box", std::nullopt, 65280, "|65280|clientbox|10.0.0.7"},
+      {"blanks around the name", " Bo ", 65280, " Bo |65280|clientbox|10.0.0.7"},
       {"colour cancelled", "Bob", std::nullopt, "Bob|-1|clientbox|10.0.0.7"},
       {"high bytes in the name", "J\xF6rg \xC4\xFC", 16777215,
        "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7"},
@@ -62,6 +68,30 @@ TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
     EXPECT_TRUE(bench.host.WaitFor(c.reply)) << c.name;
     EXPECT_EQ(bench.host.Take(), c.reply) << c.name << ": nothing before or after it";
     EXPECT_EQ(bench.state.ownColour, c.colour.value_or(-1)) << c.name;
+  }
+}
+
+TEST(ClientJoinTest, EscapeOrAnEmptyNameCancelsTheJoin) {
+  static const struct {
+    const char* name;
+    std::optional<std::string> typed;  // nullopt: Escape or a closed box
+  } kCases[] = {
+      {"Escape", std::nullopt},
+      {"an empty name", ""},
+      {"blanks only", " \t "},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    bench.Start();
+    bench.state.ownName = "Vorige";
+    const std::size_t before = bench.Lines().size();
+    EXPECT_EQ(bench.Join(c.typed, 255, {{1, "DATA?"}}), 0) << c.name << ": no wait";
+    EXPECT_EQ(bench.window.Dialogs().size(), 1u) << c.name << ": no colour chooser";
+    EXPECT_FALSE(bench.host.HasPendingConnection()) << c.name << ": no connection";
+    EXPECT_FALSE(bench.state.connected) << c.name;
+    EXPECT_TRUE(bench.LinesFrom(before).empty()) << c.name << ": nothing logged";
+    EXPECT_EQ(bench.state.ownName, "Vorige") << c.name << ": the next box offers it again";
+    EXPECT_EQ(EnabledSet(bench.window), kStartSet) << c.name;
   }
 }
 
@@ -87,8 +117,11 @@ TEST(ClientJoinTest, ASuccessfulJoinSwitchesToTheJoinedSet) {
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   EXPECT_EQ(bench.window.Text(kJoinButton), "Close connection");
   EXPECT_EQ(EnabledSet(bench.window), kJoinedSet);
-  EXPECT_EQ(bench.LinesFrom(before),
-            std::vector<Line>({{Joined(bench.host.port()), kGreen, true}}));
+  EXPECT_EQ(
+      bench.LinesFrom(before),
+      std::vector<Line>({Trying(bench.host.port()), {Joined(bench.host.port()), kGreen, true}}));
+  EXPECT_EQ(bench.window.State().repaints, 1) << "the connect line was drawn before the connect";
+  EXPECT_TRUE(bench.window.Control(kInputField)->focused) << "not the Close connection button";
   // Refreshed, and index 1 names no peer yet.
   EXPECT_EQ(bench.Recipients(), std::vector<std::string>{"Host"});
   EXPECT_EQ(bench.SelectedRecipient(), -1);
@@ -128,7 +161,8 @@ TEST(ClientJoinTest, TheWaitTakesOnlyAnExactRequestInTime) {
         << c.name;
     const Line outcome = c.joined ? Line{Joined(bench.host.port()), kGreen, true}
                                   : Line{Failed(bench.host.port()), kRed, true};
-    EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>{outcome}) << c.name;
+    EXPECT_EQ(bench.LinesFrom(before), (std::vector<Line>{Trying(bench.host.port()), outcome}))
+        << c.name;
     // A failed join leaves the controls as they were.
     EXPECT_EQ(EnabledSet(bench.window), c.joined ? kJoinedSet : kStartSet) << c.name;
     if (!c.joined) {
@@ -157,7 +191,9 @@ TEST(ClientJoinTest, AConnectionThatCannotBeMadeFailsAtOnceWithTheFieldsAsTheySt
     EXPECT_EQ(bench.Join("Anna", 255, {}), 0) << c.name << ": no wait without a connection";
     EXPECT_FALSE(bench.state.connected) << c.name;
     EXPECT_EQ(bench.state.connection, 0) << c.name;
-    EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({{c.expected, kRed, true}})) << c.name;
+    EXPECT_EQ(bench.LinesFrom(before),
+              std::vector<Line>({Trying(std::string_view(c.portText)), {c.expected, kRed, true}}))
+        << c.name;
     EXPECT_EQ(EnabledSet(bench.window), kStartSet) << c.name;
     EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
     // A failed join keeps what the boxes gave.
@@ -175,7 +211,7 @@ TEST(ClientJoinTest, ARefusedPortLeavesTheAddressAndTheNumberAsTyped) {
   bench.window.SetText(kPortField, std::to_string(port));
   const std::size_t before = bench.Lines().size();
   bench.Join("Anna", 255, {});
-  EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({{Failed(port), kRed, true}}));
+  EXPECT_EQ(bench.LinesFrom(before), std::vector<Line>({Trying(port), {Failed(port), kRed, true}}));
 }
 
 TEST(ClientJoinTest, ANameWithTheSeparatorIsRefusedBeforeTheColourBox) {
@@ -215,6 +251,7 @@ TEST(ClientJoinTest, CloseConnectionSaysGoodbyeAndLeaves) {
   EXPECT_EQ(bench.state.connection, 0);
   EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
   EXPECT_EQ(EnabledSet(bench.window), kLeftSet);
+  EXPECT_TRUE(bench.window.Control(kInputField)->focused) << "not the Join button";
   // What the leave keeps.
   EXPECT_EQ(bench.Recipients(), std::vector<std::string>({"Host", "Bob - 10.0.0.2"}));
   EXPECT_EQ(bench.window.Text(kInputField), "halb getippt");

@@ -35,7 +35,6 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
   } kCases[] = {
       {"to all by Return", false, kNoChoice, false, false, "hallo", "MESSAGE|hallo"},
       {"to all by the button", false, kNoChoice, false, true, "hallo", "MESSAGE|hallo"},
-      {"an empty line", false, kNoChoice, false, false, "", "MESSAGE|"},
       {"bytes 0x80 to 0xFF", false, kNoChoice, false, false, "\xE4\xF6\xFC\x80\xFF",
        "MESSAGE|\xE4\xF6\xFC\x80\xFF"},
       {"to the host", true, 0, false, false, "hi", "MESSAGE_PERSONAL|Host|hi"},
@@ -61,6 +60,40 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
     EXPECT_EQ(bench.window.Text(kInputField), "") << c.name;
     EXPECT_TRUE(bench.window.Control(kInputField)->focused) << c.name;
     EXPECT_TRUE(bench.LinesFrom(before).empty()) << c.name << ": the own line comes back later";
+  }
+}
+
+TEST(ClientSendingTest, ABlankLineIsNotSentAndStaysInTheField) {
+  static const struct {
+    const char* name;
+    bool crazy;
+    bool byButton;
+    const char* typed;
+  } kCases[] = {
+      {"empty, by Return", false, false, ""},
+      {"empty, by the button", false, true, ""},
+      {"spaces", false, false, "   "},
+      {"tabs and no-break spaces", false, false, "\t\xA0 "},
+      {"spaces in Crazy-Speech", true, false, "  "},
+  };
+  for (const auto& c : kCases) {
+    ClientBench bench;
+    JoinWithBob(bench);
+    bench.window.SetChecked(kCrazySpeechBox, c.crazy);
+    bench.window.SetText(kInputField, c.typed);
+    const std::size_t before = bench.Lines().size();
+    ASSERT_TRUE(c.byButton ? bench.window.Click(kSendButton) : bench.window.PressReturn())
+        << c.name;
+    bench.Pass();
+    EXPECT_EQ(bench.window.Text(kInputField), c.typed) << c.name;
+    EXPECT_TRUE(bench.LinesFrom(before).empty()) << c.name;
+    // The next real line is the first thing the host reads.
+    bench.window.SetChecked(kCrazySpeechBox, false);
+    bench.window.SetText(kInputField, "danach");
+    bench.window.PressReturn();
+    bench.Pass();
+    EXPECT_TRUE(bench.host.WaitFor("MESSAGE|danach")) << c.name;
+    EXPECT_EQ(bench.host.Take(), "MESSAGE|danach") << c.name;
   }
 }
 
@@ -109,6 +142,25 @@ TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
   EXPECT_EQ(bench.window.Text(kInputField), "");
   EXPECT_EQ(bench.Lines().size(), lines);
   EXPECT_FALSE(bench.host.HasPendingConnection());
+}
+
+TEST(ClientSendingTest, AHostThatStopsReadingIsLeftOnceTheQueueIsFull) {
+  ClientBench bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  // The fake host reads nothing from here on; every line waits in the client's queue.
+  const std::string line(kReadTextLimit, 'x');
+  int sent = 0;
+  while (bench.state.connected && sent < 1000) {
+    bench.window.SetText(kInputField, line);
+    ASSERT_TRUE(bench.window.PressReturn());
+    bench.Pass();
+    ++sent;
+  }
+  EXPECT_FALSE(bench.state.connected) << "after " << sent << " lines";
+  EXPECT_EQ(bench.Lines().back(),
+            (Line{"Die Verbindung zum Server wurde unterbrochen!", kRed200, true}));
+  EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
 }
 
 }  // namespace

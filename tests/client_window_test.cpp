@@ -25,6 +25,9 @@ TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
   EXPECT_EQ(s.y, 0);
   EXPECT_EQ(s.innerWidth, 640);
   EXPECT_EQ(s.innerHeight, 350);
+  // The smallest size at which the input row stays below "Sendeoptionen".
+  EXPECT_EQ(s.minInnerWidth, 400);
+  EXPECT_EQ(s.minInnerHeight, 260);
 }
 
 TEST(ClientWindowTest, EveryControlAsCreated) {

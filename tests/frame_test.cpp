@@ -281,6 +281,54 @@ TEST_F(FrameTest, WorkInsideTheStepsCountsAtTheNextPace) {
   EXPECT_EQ(clock.Sleeps().size(), 1u);
 }
 
+// Where the pacing's wait goes: a clock that is not real time and a program that names no
+// sockets sleep as before; otherwise the window waits on the program's sockets, no longer
+// than until its timed work is due.
+TEST(FrameWaitTest, TheWaitGoesToTheWindowOnlyInRealTime) {
+  static const struct {
+    const char* name;
+    bool realTime;
+    bool namesSockets;
+    uint32_t dueIn;
+    uint32_t work;  // before the pass
+    std::vector<uint32_t> sleeps;
+    std::vector<HeadlessWait> waits;
+  } kCases[] = {
+      {"test clock sleeps", false, true, kNeverDue, 0, {33}, {}},
+      {"test clock, due soon, still the whole sleep", false, true, 5, 10, {23}, {}},
+      {"no sockets named: a sleep", true, false, kNeverDue, 0, {33}, {}},
+      {"real time waits on the sockets", true, true, kNeverDue, 0, {}, {{33, 2}}},
+      {"rest of the period", true, true, kNeverDue, 20, {}, {{13, 2}}},
+      {"held message due sooner", true, true, 5, 0, {}, {{5, 2}}},
+      {"due later than the period", true, true, 40, 0, {}, {{33, 2}}},
+      {"due now: no wait", true, true, 0, 0, {}, {}},
+      {"slow pass: no wait", true, true, kNeverDue, 33, {}, {}},
+  };
+  for (const auto& c : kCases) {
+    HeadlessWindow w;
+    FakeClock fake(100);
+    FakeNetStack fakeNet;
+    Clock clock = fake.AsClock();
+    clock.realTime = c.realTime;
+    Frame f(w, Platform{clock, fakeNet.AsNetStack()});
+    TestProgram p(w);
+    if (c.namesSockets) {
+      // Two sockets the kernel passes over; the window's queued resize ends the wait at once.
+      p.program.waitSockets = [](std::vector<SocketInterest>& sockets) {
+        sockets.push_back({-1, true, false, false});
+        sockets.push_back({-2, true, false, false});
+      };
+    }
+    p.program.nextDueIn = [&c] { return c.dueIn; };
+    ASSERT_TRUE(StartUp(f, p.program)) << c.name;
+    fake.ClearSleeps();
+    fake.Advance(c.work);
+    ASSERT_TRUE(RunPass(f, p.program)) << c.name;
+    EXPECT_EQ(fake.Sleeps(), c.sleeps) << c.name;
+    EXPECT_EQ(w.Waits(), c.waits) << c.name;
+  }
+}
+
 TEST_F(FrameTest, EndingPassSkipsTheLagCheck) {
   ASSERT_TRUE(StartUp(frame, test.program));
   frame.pacer.lagCounter = 20;

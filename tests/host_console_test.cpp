@@ -157,6 +157,37 @@ TEST_F(HostConsoleTest, LinesHoldingTheSeparatorAreRefusedAndKept) {
   EXPECT_EQ(bert_.peer.TakeThrough(Marker()), Marker());
 }
 
+TEST_F(HostConsoleTest, BlankLinesAreNotSentAndStayInTheField) {
+  static const struct {
+    const char* name;
+    int option;
+    bool crazy;
+    const char* text;
+  } kCases[] = {
+      {"empty to all", kToAllOption, false, ""},
+      {"spaces to one", kToOneOption, false, "   "},
+      {"a tab in Crazy-Speech", kToAllOption, true, "\t"},
+  };
+  LogInTwo();
+  HostRun& run = *run_;
+  for (const auto& c : kCases) {
+    const std::size_t before = run.Lines().size();
+    run.window.Click(c.option);
+    run.window.SetChecked(kCrazySpeechBox, c.crazy);
+    run.window.SetText(kInputField, c.text);
+    run.window.PressReturn();
+    run.Settle();
+    EXPECT_EQ(run.window.Text(kInputField), c.text) << c.name;
+    run.window.SetChecked(kCrazySpeechBox, false);
+    SendMarker();
+    ASSERT_TRUE(WaitUntil([&] { return run.Lines().size() > before; })) << c.name;
+    EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{{"Host: marker", kHostColour, true}}))
+        << c.name << ": nothing logged";
+    EXPECT_EQ(anna_.peer.TakeThrough(Marker()), Marker()) << c.name << ": nothing sent";
+    EXPECT_EQ(bert_.peer.TakeThrough(Marker()), Marker()) << c.name;
+  }
+}
+
 TEST_F(HostConsoleTest, LineToOneWithNobodyChosenIsNotSent) {
   HostRun& run = *run_;
   const std::size_t before = run.Lines().size();
@@ -201,12 +232,14 @@ TEST_F(HostConsoleTest, KickSendsTheOrderAndForgetsTheParticipant) {
   EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{anna_.Label()}));
   EXPECT_EQ(run.Entries(kRecipientCombo), (std::vector<std::string>{anna_.Label()}));
 
-  // What the kicked participant still sends finds no sender and is dropped.
+  // The others are told, in red 200; what the kicked participant still sends finds no
+  // sender and is dropped.
   const std::size_t before = run.Lines().size();
   bert_.peer.Send(PublicMessage("noch da"));
   run.Settle();
   SendMarker();
-  EXPECT_EQ(anna_.peer.TakeThrough(Marker()), Marker());
+  EXPECT_EQ(anna_.peer.TakeThrough(Marker()),
+            ColorMessage(200, "Bert wurde vom Host aus dem Chat geworfen!") + Marker());
   ASSERT_TRUE(run.WaitForLine("Host: marker"));
   EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{{"Host: marker", kHostColour, true}}));
 }

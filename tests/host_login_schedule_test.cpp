@@ -14,7 +14,7 @@
 namespace chat::testing {
 namespace {
 
-constexpr uint32_t kPause = kIntroductionPauseMs + 1;  // in whole ticks
+constexpr uint32_t kPause = kIntroductionPauseMs + 5;  // in whole ticks, with a margin
 
 struct Arrival {
   uint32_t at = 0;  // tick count of the pass that sent it
@@ -240,13 +240,17 @@ TEST(LoginScheduleTest, NewcomerThatLeavesEndsItsLogin) {
     Participant dora{"Dora", 8, "10.0.0.4"};
     const ConnectionId connection = t.Arrive(dora);
     const std::size_t before = t.Lines().size();
+    uint32_t admitted = 0;
     if (c.replies) {
       t.Send(dora, connection, dora.Reply());
+      t.Pass();
+      admitted = t.Now();
       for (int i = 0; i < 200 && t.Of(dora).size() < 2; ++i) t.Pass();
     }
     c.reset ? dora.peer.Reset() : dora.peer.Close();
-    WaitUntil([&] { return NetPeek(connection, 1) == -2; });
+    WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; });
     t.Pass();
+    const uint32_t lostAt = t.Now();
     EXPECT_TRUE(t.direct.host.logins.empty()) << c.name;
     t.PassWhileLoginsRun();
     for (int i = 0; i < 300; ++i) t.Pass();  // nothing more is due for anybody
@@ -259,7 +263,10 @@ TEST(LoginScheduleTest, NewcomerThatLeavesEndsItsLogin) {
           lines[1],
           (LogLine{"Client Dora - " + FormatDecimal(connection) + " lost connection", 8, true}))
           << c.name;
-      EXPECT_EQ(t.Of(anna).size(), 1u) << c.name << ": told of Dora, then nothing";
+      EXPECT_EQ(t.Of(anna),
+                (std::vector<Arrival>{{admitted, dora.Introduction()},
+                                      {lostAt, ColorMessage(kNoticeColour, LostNotice("Dora"))}}))
+          << c.name << ": told of Dora, then of its loss";
     } else {
       EXPECT_EQ(lines, (std::vector<LogLine>{{"Anmeldung fehlgeschlagen!1", kPureRed, true}}))
           << c.name;

@@ -105,8 +105,25 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
        {{"Anna-Personal: hallo", kAnnaColour, true}},
        ColorMessage(kAnnaColour, "Anna->Host: hallo"),
        ""},
-      {"personal to an unknown label", kAnna, "MESSAGE_PERSONAL|Zoe - 10.0.0.9|hi", {}, "", ""},
-      {"personal to a bare name", kAnna, "MESSAGE_PERSONAL|Bert|hi", {}, "", ""},
+      // Nothing logged; the writer alone learns that the line reached nobody.
+      {"personal to an unknown label",
+       kAnna,
+       "MESSAGE_PERSONAL|Zoe - 10.0.0.9|hi",
+       {},
+       ColorMessage(200, "Zoe - 10.0.0.9 ist nicht im Chat, die Nachricht kam nicht an!"),
+       ""},
+      {"personal to a bare name",
+       kBert,
+       "MESSAGE_PERSONAL|Anna|hi",
+       {},
+       "",
+       ColorMessage(200, "Anna ist nicht im Chat, die Nachricht kam nicht an!")},
+      {"personal with no recipient chosen",
+       kAnna,
+       "MESSAGE_PERSONAL||hi",
+       {},
+       ColorMessage(200, "Kein Empf\xE4nger ausgew\xE4hlt, die Nachricht kam nicht an!"),
+       ""},
       {"boot without order, glued to a line",
        kAnna,
        "BOOTMESSAGE|x",
@@ -148,15 +165,36 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
   EXPECT_EQ(run.Entries(kClientListBox), labels);
 }
 
+TEST_F(HostRelayTest, LinesForTheOperatorAskForAttention) {
+  static const struct {
+    const char* name;
+    const char* message;
+    bool asks;
+  } kCases[] = {
+      {"a line to all", "MESSAGE|hi", true},
+      {"a personal line to the host", "MESSAGE_PERSONAL|Host|hi", true},
+      {"a personal line between participants", "MESSAGE_PERSONAL|Bert - 10.0.0.2|hi", false},
+      {"an unknown order", "BOOT|DANCE", false},
+  };
+  HostRun& run = *run_;
+  for (const auto& c : kCases) {
+    const int before = run.window.State().attentionRequests;
+    anna_.peer.Send(c.message);
+    Mark();
+    EXPECT_EQ(run.window.State().attentionRequests - before, c.asks ? 1 : 0) << c.name;
+  }
+}
+
 TEST_F(HostRelayTest, DepartedParticipantIsForgottenAndMayJoinAgain) {
   static const struct {
     const char* name;
     const char* order;  // nullptr: the connection just ends
     const char* suffix;
+    const char* notice;  // what the host tells the others, in red 200
   } kCases[] = {
-      {"leave", "BOOT|CLIENT_CLOSE", " disconnected"},
-      {"program ends", "BOOT|CLIENT_EXIT", " closed program"},
-      {"connection lost", nullptr, " lost connection"},
+      {"leave", "BOOT|CLIENT_CLOSE", " disconnected", "Bert hat den Chat verlassen!"},
+      {"program ends", "BOOT|CLIENT_EXIT", " closed program", "Bert hat den Chat verlassen!"},
+      {"connection lost", nullptr, " lost connection", "Die Verbindung zu Bert ist abgebrochen!"},
   };
   HostRun& run = *run_;
   for (const auto& c : kCases) {
@@ -177,7 +215,7 @@ TEST_F(HostRelayTest, DepartedParticipantIsForgottenAndMayJoinAgain) {
     EXPECT_EQ(run.LinesFrom(before),
               (std::vector<LogLine>{{departed, kBertColour, true}, kMarkerLine}))
         << c.name;
-    EXPECT_EQ(anna_.peer.TakeThrough(Marker()), Marker()) << c.name << ": nobody is told";
+    EXPECT_EQ(anna_.peer.TakeThrough(Marker()), ColorMessage(200, c.notice) + Marker()) << c.name;
     EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{anna_.Label()})) << c.name;
     EXPECT_EQ(run.Entries(kRecipientCombo), (std::vector<std::string>{anna_.Label()})) << c.name;
 

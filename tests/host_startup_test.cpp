@@ -41,6 +41,9 @@ TEST_F(HostStartupTest, WindowTitlePlaceAndSize) {
   EXPECT_EQ(s.y, 0);
   EXPECT_EQ(s.innerWidth, 640);
   EXPECT_EQ(s.innerHeight, 700);
+  // The smallest size at which the input row stays below "Sendeoptionen".
+  EXPECT_EQ(s.minInnerWidth, 400);
+  EXPECT_EQ(s.minInnerHeight, 440);
 }
 
 TEST_F(HostStartupTest, EveryControlAsCreated) {

@@ -160,7 +160,7 @@ TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrder) {
   } kCases[] = {
       {"at start", 0, {1, 2, 4, 5, 13, 1}},
       {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 1}},
-      {"left", 2, {1, 2, 4, 13, 1}},
+      {"left: the input field stays a stop", 2, {1, 2, 4, 5, 13, 1}},
   };
   for (const auto& c : kCases) {
     if (c.step == 1) Join();
@@ -208,11 +208,13 @@ TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
   static const struct {
     const char* name;
     int width, height;  // 0: maximised
+    int shownWidth, shownHeight;
   } kCases[] = {
-      {"the creation size", 640, 480},
-      {"maximised", 0, 0},
-      {"small", 300, 120},
-      {"back", 640, 350},
+      {"the creation size", 640, 480, 640, 480},
+      {"maximised", 0, 0, 0, 0},
+      {"the smallest", 400, 260, 400, 260},
+      {"below the smallest", 300, 120, 400, 260},
+      {"back", 640, 350, 640, 350},
   };
   for (const auto& c : kCases) {
     if (c.width == 0) {
@@ -229,8 +231,9 @@ TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
     ASSERT_TRUE(PassUntil(laidOut)) << c.name;
     const int w = frame->width(), h = frame->height();
     if (c.width != 0) {
-      EXPECT_EQ(frame->size(), QSize(c.width, c.height)) << c.name;
+      EXPECT_EQ(frame->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
     }
+    EXPECT_EQ(chat::testing::Overlaps(window, kAllIds), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
     EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
     for (const ExpectedControl& e : kStarted) {
@@ -283,12 +286,9 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
   host.Take();
   EXPECT_EQ(window.Text(kJoinButton), "Close connection");
 
-  // A line to everybody from the input field.
-  ASSERT_TRUE(PassUntil([&] { return Focused() == kJoinButton; }))
-      << "the focus comes back from the boxes";
-  Tab();
-  Tab();
-  ASSERT_EQ(Focused(), kInputField);
+  // A line to everybody from the input field, where the focus went after the join.
+  ASSERT_TRUE(PassUntil([&] { return Focused() == kInputField; }))
+      << "the focus comes back from the boxes to the input field";
   Type(QStringLiteral(u"Gr\u00fc\u00dfe"));
   Press(FocusWidget(), Qt::Key_Return);
   ASSERT_TRUE(PassUntil([&] { return window.Text(kInputField).empty(); }));
@@ -334,6 +334,7 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
   EXPECT_TRUE(host.WaitFor(kClientCloseOrder));
   EXPECT_EQ(window.Text(kJoinButton), "Join");
   EXPECT_TRUE(window.IsEnabled(kAddressField));
+  EXPECT_EQ(Focused(), kInputField) << "a typed space cannot join again";
 }
 
 TEST_F(QtClientWindowTest, ColourChooserTakesReturnOnTheColourItOpenedOn) {

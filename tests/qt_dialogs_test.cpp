@@ -62,7 +62,7 @@ TEST_F(QtDialogsTest, NameBoxGivesTheTextOnReturnAndNothingOnEscape) {
       seen.selected = edit->selectedText();
       seen.editHasFocus = box->focusWidget() == edit;
       seen.button = box->findChild<QPushButton*>()->text();
-      if (!c.typed.isEmpty()) testing::Type(c.typed);
+      if (!c.typed.isEmpty()) testing::Type(c.typed, edit);
       testing::Press(edit, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     });
     EXPECT_EQ(window_.AskName("Join...", "Name eingeben und dann Farbe w\xE4hlen!", "Gast \xE4"),

@@ -161,11 +161,14 @@ TEST_F(QtHostWindowTest, LayoutRuleFollowsTheWindowSize) {
   static const struct {
     const char* name;
     int width, height;  // 0: maximised
+    int shownWidth, shownHeight;
   } kCases[] = {
-      {"wider and taller", 1000, 900},
-      {"smaller", 400, 300},
-      {"maximised", 0, 0},
-      {"back", 640, 700},
+      {"wider and taller", 1000, 900, 1000, 900},
+      {"the smallest", 400, 440, 400, 440},
+      {"below the smallest: the input row would lie over Sendeoptionen", 400, 400, 400, 440},
+      {"far below", 100, 100, 400, 440},
+      {"maximised", 0, 0, 0, 0},
+      {"back", 640, 700, 640, 700},
   };
   for (const auto& c : kCases) {
     if (c.width == 0) {
@@ -183,8 +186,9 @@ TEST_F(QtHostWindowTest, LayoutRuleFollowsTheWindowSize) {
     ASSERT_TRUE(testing::PassUntil(state.frame, program, laidOut)) << c.name;
     const int w = frame->width(), h = frame->height();
     if (c.width != 0) {
-      EXPECT_EQ(frame->size(), QSize(c.width, c.height)) << c.name;
+      EXPECT_EQ(frame->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
     }
+    EXPECT_EQ(testing::Overlaps(window, kAllIds), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
     EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
     for (const ExpectedControl& e : kStarted) {

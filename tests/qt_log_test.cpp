@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "platform/display_colour.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/screenshot.h"
 #include "support/qt_program_window.h"
@@ -44,7 +45,15 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
   window_.AppendLogText(kTableLog, "b\xE4r\nzwei", 0xFF0000);
   window_.AppendLogText(kTableLog, "\r\nhigh bits", 0x12345678);
 
-  const QColor white(255, 255, 255), red(200, 0, 0), blue(0, 0, 255), masked(0x78, 0x56, 0x34);
+  // Drawn as the black log needs them: white stays, the darker ones are lifted; only the
+  // low three bytes count.
+  auto drawn = [](int32_t colour) {
+    const int32_t shown = ReadableOnBlack(colour);
+    return QColor(shown & 255, (shown >> 8) & 255, (shown >> 16) & 255);
+  };
+  const QColor white(255, 255, 255), red = drawn(200), blue = drawn(0xFF0000),
+                                     masked = drawn(0x345678);
+  EXPECT_NE(red, QColor(200, 0, 0));
   const std::vector<std::vector<ColourRun>> expected = {
       {{QStringLiteral("Program erfolgreich gestartet!"), white}},
       {{QStringLiteral("[09:05:03]: "), red}, {QStringLiteral(u"b\u00e4r"), blue}},

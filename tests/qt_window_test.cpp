@@ -1,11 +1,14 @@
 // The Qt window offscreen: the frame, every control kind with its place and state, tab
-// order, the Return shortcut, clicks, entries, edits and the resize and close events.
+// order, the Return shortcut, clicks, entries, edits, the address field's whole selection and
+// paste, the request for attention, and the resize and close events.
 #include "platform/qt/qt_window.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -271,6 +274,96 @@ TEST_F(QtWindowTest, AddressFieldReadsDottedAndTakesOctetsOnly) {
   EXPECT_EQ(address->fields()[0]->text(), QStringLiteral("25")) << "256 is past an octet";
   testing::Type(QStringLiteral("5"));
   EXPECT_EQ(window_.Text(kTableAddress), "255.0.0.0");
+}
+
+TEST_F(QtWindowTest, AddressFieldTakesAPastedAddressAndIsReplacedWhole) {
+  auto* address = qobject_cast<AddressField*>(window_.control(kTableAddress));
+  const auto& fields = address->fields();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  static const struct {
+    const char* name;
+    int field;  // the field clicked into before the keys
+    const char* clipboard;
+    const char* read;
+  } kPastes[] = {
+      {"into the first field", 0, "127.0.0.2", "127.0.0.2"},
+      {"into the third field", 2, "192.168.10.20", "192.168.10.20"},
+      {"with blanks and a line feed around it", 1, " 10.0.0.1\n", "10.0.0.1"},
+      {"no address: the field keeps its digits", 0, "hallo", "127.0.0.1"},
+      {"an octet past 255", 0, "1.2.3.256", "127.0.0.1"},
+  };
+  for (const auto& c : kPastes) {
+    window_.SetText(kTableAddress, "127.0.0.1");
+    fields[static_cast<std::size_t>(c.field)]->setFocus(Qt::MouseFocusReason);
+    clipboard->setText(QString::fromLatin1(c.clipboard));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window_.Text(kTableAddress), c.read) << c.name;
+  }
+
+  // Clicked into the third field, Ctrl+A takes the whole address, and typing replaces it.
+  window_.SetText(kTableAddress, "127.0.0.1");
+  fields[2]->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(fields[2], Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(address->wholeSelected());
+  for (QLineEdit* field : fields) EXPECT_EQ(field->selectedText(), field->text());
+  testing::Type(QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(window_.Text(kTableAddress), "127.0.0.2");
+  EXPECT_FALSE(address->wholeSelected());
+
+  // Ctrl+C of the whole address copies it dotted; Delete clears it.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), QStringLiteral("127.0.0.2"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(window_.Text(kTableAddress), "0.0.0.0");
+  EXPECT_EQ(QApplication::focusWidget(), fields[0]);
+
+  // An arrow key after Ctrl+A edits within one field again.
+  window_.SetText(kTableAddress, "10.20.30.40");
+  fields[1]->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(fields[1], Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(fields[1], Qt::Key_End);
+  EXPECT_FALSE(address->wholeSelected());
+  testing::Type(QStringLiteral("1"));
+  EXPECT_EQ(window_.Text(kTableAddress), "10.201.30.40");
+}
+
+TEST_F(QtWindowTest, TabEntersTheAddressFieldWholeWithItsFocusShown) {
+  auto* address = qobject_cast<AddressField*>(window_.control(kTableAddress));
+  window_.SetFocus(4);
+  QImage before = address->grab().toImage();
+  testing::Tab();
+  ASSERT_EQ(FocusedId(), kTableAddress);
+  EXPECT_TRUE(address->hasFocusWithin());
+  EXPECT_TRUE(address->wholeSelected()) << "typing replaces the address";
+  const QImage focused = address->grab().toImage();
+  const QColor highlight = address->palette().color(QPalette::Active, QPalette::Highlight);
+  EXPECT_EQ(focused.pixelColor(0, focused.height() / 2), highlight) << "the frame shows it";
+  EXPECT_NE(before.pixelColor(0, before.height() / 2), highlight);
+  testing::Type(QStringLiteral("10.0.0.5"));
+  EXPECT_EQ(window_.Text(kTableAddress), "10.0.0.5");
+  // One stop: Tab from any of its fields leaves it, Shift+Tab too.
+  testing::Tab();
+  EXPECT_EQ(FocusedId(), 1);
+  EXPECT_FALSE(address->hasFocusWithin());
+  testing::Tab(true);
+  EXPECT_EQ(FocusedId(), kTableAddress);
+  testing::Tab(true);
+  EXPECT_EQ(FocusedId(), 4);
+}
+
+TEST_F(QtWindowTest, AttentionIsAskedOnlyWhileTheWindowIsNotActive) {
+  ASSERT_TRUE(window_.widget()->isActiveWindow());
+  window_.AskForAttention();
+  EXPECT_EQ(window_.AlertsRaised(), 0) << "the user is looking already";
+  QWidget other;
+  other.resize(100, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_FALSE(window_.widget()->isActiveWindow());
+  window_.AskForAttention();
+  EXPECT_EQ(window_.AlertsRaised(), 1);
 }
 
 TEST_F(QtWindowTest, SizeChangesAndCloseRequestsBecomeEvents) {

@@ -347,12 +347,12 @@ TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {
 }
 
 // What a peek of every occupied slot in slot order would report, without changing anything.
-std::pair<int, ConnectionId> PeekEverySlot(const ServerNetwork& server) {
+std::pair<NetworkEvent, ConnectionId> PeekEverySlot(const ServerNetwork& server) {
   for (ConnectionId connection : server.slots) {
     if (connection == kFreeSlot) continue;
-    const int pending = NetPeek(connection, 8);
-    if (pending > 0) return {kDataPending, connection};
-    if (pending < 0) return {kConnectionLost, connection};
+    const IoResult peeked = NetPeek(connection, 8);
+    if (peeked.status == IoStatus::kDone) return {kDataPending, connection};
+    if (peeked.status != IoStatus::kWouldBlock) return {kConnectionLost, connection};
   }
   return {kNoEvent, 0};
 }

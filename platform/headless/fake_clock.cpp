@@ -12,6 +12,7 @@ Clock FakeClock::AsClock() {
   clock.tickCount = [this] { return ReadTicks(); };
   clock.sleep = [this](uint32_t ms) { Sleep(ms); };
   clock.timeOfDay = [this] { return Time(); };
+  clock.realTime = false;
   return clock;
 }
 

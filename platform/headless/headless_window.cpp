@@ -1,8 +1,10 @@
 // The in-memory window: every call works on records under one mutex.
 #include "platform/headless/headless_window.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "platform/net.h"
@@ -12,7 +14,7 @@ namespace {
 
 constexpr std::size_t kReadLimit = kReadTextLimit;
 constexpr std::size_t kJournalLimit = 50000;  // notes kept; the older half goes past it
-constexpr uint32_t kWaitSliceMs = 2;          // how soon an injected event ends a wait
+constexpr std::size_t kWaitLimit = 1000;      // waits kept, the same way
 
 // The address field's reading: four numbers 0 to 255, blank or missing parts read as 0.
 std::string DottedAddress(std::string_view text) {
@@ -33,6 +35,18 @@ std::string DottedAddress(std::string_view text) {
 }
 
 }  // namespace
+
+HeadlessWindow::HeadlessWindow() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+HeadlessWindow::~HeadlessWindow() {
+  if (wake_ >= 0) close(wake_);
+}
+
+void HeadlessWindow::Enqueue(const WindowEvent& event) {
+  events_.push_back(event);
+  const uint64_t one = 1;
+  if (wake_ >= 0 && !signalled_) signalled_ = write(wake_, &one, sizeof one) > 0;
+}
 
 HeadlessWindow::Entry* HeadlessWindow::Find(int id) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -112,11 +126,13 @@ bool HeadlessWindow::Open(const WindowSpec& spec) {
   state_.y = spec.y;
   state_.innerWidth = spec.innerWidth;
   state_.innerHeight = spec.innerHeight;
+  state_.minInnerWidth = spec.minInnerWidth;
+  state_.minInnerHeight = spec.minInnerHeight;
   WindowEvent resize;
   resize.kind = WindowEvent::Kind::kResize;
   resize.width = spec.innerWidth;
   resize.height = spec.innerHeight;
-  events_.push_back(resize);
+  Enqueue(resize);
   Note("open " + state_.title);
   return true;
 }
@@ -138,21 +154,22 @@ WindowEvent HeadlessWindow::NextEvent() {
 }
 
 void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!events_.empty()) return;
-    }
-    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-    const int left = static_cast<int>(timeoutMs) - static_cast<int>(passed);
-    if (NetWaitReady(sockets, std::clamp(left, 0, static_cast<int>(kWaitSliceMs))) > 0 ||
-        left <= 0) {
-      return;
+  {
+    std::lock_guard lock(mutex_);
+    if (waits_.size() >= kWaitLimit) waits_.erase(waits_.begin(), waits_.begin() + kWaitLimit / 2);
+    waits_.push_back({timeoutMs, sockets.size()});
+    if (!events_.empty()) return;
+    // The signal of events already taken; one queued from now on signals afresh.
+    if (signalled_) {
+      uint64_t count = 0;
+      (void)!read(wake_, &count, sizeof count);
+      signalled_ = false;
     }
   }
+  waitList_.assign(sockets.begin(), sockets.end());
+  if (wake_ >= 0) waitList_.push_back({wake_, true, false, false});
+  NetWaitReady(waitList_, static_cast<int>(timeoutMs));
+  for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].ready = waitList_[i].ready;
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {
@@ -161,8 +178,22 @@ void HeadlessWindow::AddReturnShortcut(int id) {
   Note("shortcut " + std::to_string(id));
 }
 
+void HeadlessWindow::Repaint() {
+  std::lock_guard lock(mutex_);
+  ++state_.repaints;
+  Note("repaint");
+}
+
+void HeadlessWindow::AskForAttention() {
+  std::lock_guard lock(mutex_);
+  ++state_.attentionRequests;
+  Note("attention");
+}
+
 void HeadlessWindow::CreateControl(const ControlSpec& spec) {
   std::lock_guard lock(mutex_);
+  // A number already taken keeps the control made first, as on every side of the seam.
+  if (Find(spec.id) != nullptr) return;
   Entry entry;
   entry.control.id = spec.id;
   entry.control.kind = spec.kind;
@@ -171,11 +202,7 @@ void HeadlessWindow::CreateControl(const ControlSpec& spec) {
   entry.control.width = spec.width;
   entry.control.height = spec.height;
   entry.control.text = spec.text;
-  if (Entry* old = Find(spec.id)) {
-    *old = std::move(entry);
-  } else {
-    entries_.push_back(std::move(entry));
-  }
+  entries_.push_back(std::move(entry));
   Note("create " + std::to_string(spec.id));
 }
 
@@ -385,7 +412,7 @@ int32_t HeadlessWindow::ChooseColour(int32_t initial) {
 
 void HeadlessWindow::PushEvent(const WindowEvent& event) {
   std::lock_guard lock(mutex_);
-  events_.push_back(event);
+  Enqueue(event);
 }
 
 bool HeadlessWindow::Click(int id) {
@@ -399,7 +426,7 @@ bool HeadlessWindow::Click(int id) {
   WindowEvent event;
   event.kind = WindowEvent::Kind::kControl;
   event.id = id;
-  events_.push_back(event);
+  Enqueue(event);
   return true;
 }
 
@@ -409,7 +436,7 @@ bool HeadlessWindow::PressReturn() {
   WindowEvent event;
   event.kind = WindowEvent::Kind::kShortcut;
   event.id = shortcuts_.front();
-  events_.push_back(event);
+  Enqueue(event);
   return true;
 }
 
@@ -421,14 +448,14 @@ void HeadlessWindow::Resize(int width, int height) {
   event.kind = WindowEvent::Kind::kResize;
   event.width = width;
   event.height = height;
-  events_.push_back(event);
+  Enqueue(event);
 }
 
 void HeadlessWindow::RequestClose() {
   std::lock_guard lock(mutex_);
   WindowEvent event;
   event.kind = WindowEvent::Kind::kClose;
-  events_.push_back(event);
+  Enqueue(event);
 }
 
 void HeadlessWindow::ScrollLogAway(int id) {
@@ -484,6 +511,11 @@ std::vector<HeadlessDialog> HeadlessWindow::Dialogs() const {
 int HeadlessWindow::PendingEvents() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(events_.size());
+}
+
+std::vector<HeadlessWait> HeadlessWindow::Waits() const {
+  std::lock_guard lock(mutex_);
+  return waits_;
 }
 
 int HeadlessWindow::EventsTaken() const {

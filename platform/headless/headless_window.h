@@ -57,6 +57,13 @@ struct HeadlessDialog {
   bool windowOpen = false;    // whether the window was open when the dialog came up
 };
 
+// One WaitForInput the program made: its time limit and how many sockets it watched.
+struct HeadlessWait {
+  uint32_t timeoutMs = 0;
+  std::size_t sockets = 0;
+  bool operator==(const HeadlessWait&) const = default;
+};
+
 struct HeadlessWindowState {
   bool open = false;  // between a successful Open and Close
   bool everOpened = false;
@@ -64,12 +71,16 @@ struct HeadlessWindowState {
   int openAttempts = 0;
   std::string title;
   int x = 0, y = 0;
-  int innerWidth = 0, innerHeight = 0;  // as opened, then as the latest Resize
+  int innerWidth = 0, innerHeight = 0;        // as opened, then as the latest Resize
+  int minInnerWidth = 0, minInnerHeight = 0;  // as opened
+  int repaints = 0;                           // Repaint calls
+  int attentionRequests = 0;                  // AskForAttention calls, active or not
 };
 
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow() = default;
+  HeadlessWindow();
+  ~HeadlessWindow() override;
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
@@ -82,6 +93,8 @@ class HeadlessWindow final : public Window {
   void Close() override;
   WindowEvent NextEvent() override;
   void AddReturnShortcut(int id) override;
+  void Repaint() override;
+  void AskForAttention() override;
   void CreateControl(const ControlSpec& spec) override;
   void SetText(int id, std::string_view text) override;
   std::string Text(int id) override;
@@ -95,6 +108,7 @@ class HeadlessWindow final : public Window {
   int SelectedEntry(int id) override;
   void SetFocus(int id) override;
   void MoveControl(int id, int x, int y, int width, int height) override;
+  // Polls the sockets together with a descriptor that every queued event signals.
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
@@ -132,12 +146,13 @@ class HeadlessWindow final : public Window {
   std::vector<int> Shortcuts() const;
   std::vector<HeadlessDialog> Dialogs() const;
   int PendingEvents() const;
-  int EventsTaken() const;  // events NextEvent has handed out, kNone not counted
+  int EventsTaken() const;                  // events NextEvent has handed out, kNone not counted
+  std::vector<HeadlessWait> Waits() const;  // the latest WaitForInput calls, in order
   // Every change the program made, in order, as short lines: "open Chat-Server",
   // "close", "create 4", "text 1 Host", "enable 5 0", "check 12 1", "clear 8",
   // "add 8 name", "select 8 0", "focus 5", "move 4 200 10 430 650", "append 4",
   // "scroll 4", "background 4 0", "font 4 Fixedsys 12", "shortcut 0", "dialog error",
-  // "dialog name", "dialog colour".
+  // "dialog name", "dialog colour", "repaint", "attention".
   std::vector<std::string> Journal() const;
 
  private:
@@ -150,6 +165,8 @@ class HeadlessWindow final : public Window {
   Entry* FindLog(int id);  // only a control of the log kind
   const Entry* FindLog(int id) const;
   void Note(std::string line);
+  // Under the lock: queues the event and ends a wait in progress.
+  void Enqueue(const WindowEvent& event);
   void ChooseOption(std::size_t index);
 
   mutable std::mutex mutex_;
@@ -162,6 +179,10 @@ class HeadlessWindow final : public Window {
   std::vector<HeadlessDialog> dialogs_;
   std::vector<std::string> journal_;
   int eventsTaken_ = 0;
+  std::vector<HeadlessWait> waits_;
+  int wake_ = -1;                         // eventfd; -1 when none could be made
+  bool signalled_ = false;                // wake_ holds a signal not yet read
+  std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
 };
 
 }  // namespace chat

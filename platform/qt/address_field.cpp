@@ -1,12 +1,19 @@
 // The address control's fields, their digit rule and the moves between them that the
-// system's address control has: ".", a third digit, and the arrow keys at a field's edge.
+// system's address control has: ".", a third digit, and the arrow keys at a field's edge;
+// the whole-address selection, paste and the focus frame.
 #include "platform/qt/address_field.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QStringList>
 #include <QValidator>
 #include <algorithm>
@@ -38,6 +45,14 @@ bool IsOctet(QString part) {
   int pos = 0;
   return !part.isEmpty() && OctetValidator().validate(part, pos) == QValidator::Acceptable;
 }
+
+// Four octets joined by dots, blanks around them allowed: "127.0.0.2", " 10.0.0.1\n".
+bool IsDottedAddress(const QString& text) {
+  const QStringList parts = text.trimmed().split(u'.');
+  return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), IsOctet);
+}
+
+bool IsDigit(const QString& text) { return text.size() == 1 && text[0].isDigit(); }
 
 }  // namespace
 
@@ -157,11 +172,138 @@ void AddressField::GoBack(int from) {
   previous->end(false);
 }
 
+bool AddressField::hasFocusWithin() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && isAncestorOf(focus);
+}
+
+void AddressField::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (!hasFocusWithin()) return;
+  // The fields' own caret is easy to miss in so small a control; the frame says where the
+  // keyboard is.
+  QPainter painter(this);
+  const int width = std::max(1, frameWidth());
+  QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  const qreal half = width / 2.0;
+  painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+}
+
+void AddressField::SelectWhole() {
+  for (QLineEdit* field : fields_) field->selectAll();
+  wholeSelected_ = true;
+}
+
+void AddressField::DropWhole() {
+  if (!wholeSelected_) return;
+  wholeSelected_ = false;
+  for (QLineEdit* field : fields_) {
+    if (!field->hasFocus()) field->deselect();
+  }
+}
+
+bool AddressField::PasteAddress() {
+  const QString pasted = QGuiApplication::clipboard()->text();
+  if (!IsDottedAddress(pasted)) return false;
+  DropWhole();
+  setText(pasted.trimmed());
+  QLineEdit* last = fields_.back();
+  last->setFocus(Qt::OtherFocusReason);
+  last->deselect();
+  last->end(false);
+  return true;
+}
+
+void AddressField::ShowContextMenu(QLineEdit* field, QContextMenuEvent* event) {
+  // The field's own menu, with its paste and select-all taking the whole address.
+  QMenu* menu = field->createStandardContextMenu();
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QStringLiteral("edit-paste")) {
+      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this, field] {
+        if (!PasteAddress()) field->paste();
+      });
+      action->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    } else if (action->objectName() == QStringLiteral("select-all")) {
+      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this] { SelectWhole(); });
+    }
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
 bool AddressField::eventFilter(QObject* watched, QEvent* event) {
   const int index = IndexOf(watched);
-  if (index < 0 || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
-  const auto* key = static_cast<QKeyEvent*>(event);
+  if (index < 0) return QFrame::eventFilter(watched, event);
+  QLineEdit* field = fields_[static_cast<std::size_t>(index)];
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      // Tab enters the control as one stop, with the whole address selected.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) SelectWhole();
+      update();
+      break;
+    }
+    case QEvent::FocusOut:
+      if (!hasFocusWithin()) DropWhole();
+      update();
+      break;
+    case QEvent::MouseButtonPress:
+      DropWhole();
+      break;
+    case QEvent::ContextMenu:
+      ShowContextMenu(field, static_cast<QContextMenuEvent*>(event));
+      return true;
+    case QEvent::KeyPress:
+      if (HandleKey(index, static_cast<QKeyEvent*>(event))) return true;
+      break;
+    default:
+      break;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+bool AddressField::HandleKey(int index, QKeyEvent* key) {
   const QLineEdit* field = fields_[static_cast<std::size_t>(index)];
+  if (key->matches(QKeySequence::SelectAll)) {
+    SelectWhole();
+    return true;
+  }
+  if (key->matches(QKeySequence::Paste)) return PasteAddress();
+  if (key->matches(QKeySequence::Copy) && wholeSelected_) {
+    QGuiApplication::clipboard()->setText(text());
+    return true;
+  }
+  if (wholeSelected_) {
+    switch (key->key()) {
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_Meta:
+        return false;  // the selection stays for what follows
+      case Qt::Key_Backspace:
+      case Qt::Key_Delete:
+        setText(QString());
+        wholeSelected_ = false;
+        fields_[0]->setFocus(Qt::OtherFocusReason);
+        return true;
+      default:
+        break;
+    }
+    if (IsDigit(key->text())) {
+      // A new address starts in the first field, over the whole old one.
+      setText(QString());
+      wholeSelected_ = false;
+      fields_[0]->setFocus(Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(fields_[0], key);
+      return true;
+    }
+    // Tab leaves the control, which drops the selection on its way out.
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) DropWhole();
+  }
   const bool atStart = field->cursorPosition() == 0 && !field->hasSelectedText();
   const bool atEnd = field->cursorPosition() == field->text().size() && !field->hasSelectedText();
   switch (key->key()) {
@@ -186,12 +328,12 @@ bool AddressField::eventFilter(QObject* watched, QEvent* event) {
       // From the first field, the one tab stop of the control, Qt finds the control before.
       if (index == 0) break;
       fields_[0]->setFocus(Qt::OtherFocusReason);
-      QCoreApplication::sendEvent(fields_[0], event);
+      QCoreApplication::sendEvent(fields_[0], key);
       return true;
     default:
       break;
   }
-  return QFrame::eventFilter(watched, event);
+  return false;
 }
 
 }  // namespace chat

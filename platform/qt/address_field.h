@@ -1,5 +1,6 @@
 // The IPv4 address control: four number fields of 0 to 255 with dots between them, one tab
-// stop for the whole, read and set as dotted text.
+// stop for the whole, read and set as dotted text. Entered by Tab or Ctrl+A, the whole
+// address is selected and what is typed replaces it; a pasted dotted address fills it.
 #pragma once
 
 #include <QFrame>
@@ -23,9 +24,14 @@ class AddressField final : public QFrame {
 
   // The four fields, first to last (for the window's tab chain and for tests).
   const std::array<QLineEdit*, 4>& fields() const { return fields_; }
+  // Whether the whole address is selected, so that typing replaces it.
+  bool wholeSelected() const { return wholeSelected_; }
+  // Whether the keyboard focus is in one of the fields (the frame then shows it).
+  bool hasFocusWithin() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -34,6 +40,14 @@ class AddressField final : public QFrame {
   void Advance(int from);  // to the next field, its text selected
   void GoBack(int from);   // to the previous field, the caret at its end
   int IndexOf(QObject* watched) const;
+  bool HandleKey(int index, QKeyEvent* key);
+  void SelectWhole();
+  void DropWhole();  // back to a selection within the focused field only
+  // Fills the fields from a dotted address on the clipboard; false when it holds none.
+  bool PasteAddress();
+  void ShowContextMenu(QLineEdit* field, QContextMenuEvent* event);
+
+  bool wholeSelected_ = false;
 
   std::array<QLineEdit*, 4> fields_{};
   std::array<QLabel*, 3> dots_{};

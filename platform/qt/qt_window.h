@@ -20,6 +20,8 @@ class QShortcut;
 
 namespace chat {
 
+class InputWait;
+
 class QtWindow final : public Window {
  public:
   QtWindow();
@@ -31,9 +33,16 @@ class QtWindow final : public Window {
   bool Open(const WindowSpec& spec) override;
   void Close() override;
   WindowEvent NextEvent() override;
+  // Waits in Qt's dispatcher (platform/qt/input_wait.h).
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;
+  // Handles pending paint and layout work, but no user input.
+  void Repaint() override;
+  // QApplication::alert while the window is not the active one.
+  void AskForAttention() override;
+  // The alerts raised so far (for tests: the desktop shows them its own way).
+  int AlertsRaised() const { return alertsRaised_; }
 
   // Does nothing while the window is not open or when the number is taken.
   void CreateControl(const ControlSpec& spec) override;
@@ -87,13 +96,15 @@ class QtWindow final : public Window {
   int RunModal(QDialog& dialog);
 
   std::unique_ptr<Frame> frame_;
-  std::vector<Control> controls_;  // in creation order
+  std::unique_ptr<InputWait> inputWait_;  // made at the first wait
+  std::vector<Control> controls_;         // in creation order
   std::deque<WindowEvent> events_;
   QWidget* lastTabStop_ = nullptr;
   QRadioButton* lastOption_ = nullptr;  // the run a next option button joins
   QShortcut* returnShortcut_ = nullptr;
   QShortcut* enterShortcut_ = nullptr;
   int shortcutId_ = 0;
+  int alertsRaised_ = 0;
   std::array<QColor, 16> customColours_;  // the colour chooser's slots, black at first
 };
 

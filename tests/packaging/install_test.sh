@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch root under /usr and checks what a desktop needs from it: both
-# programs, a valid menu entry for each that starts it, and its icon at every theme size.
+# programs, a valid menu entry for each that starts it, its icon at every theme size, its
+# AppStream metainfo (validated) and its man page (rendered without a warning).
 set -euo pipefail
 build=$1
 source "$(dirname "$0")/common.sh"
@@ -38,6 +39,27 @@ for app in chathost chatclient; do
     [ -n "$(desktop_key "$entry" "$key")" ] || fail "$app.desktop: no English $key"
     [ -n "$(desktop_key "$entry" "$key[de]")" ] || fail "$app.desktop: no German $key"
   done
+
+  metainfo=$usr/share/metainfo/org.example.lanchat.$app.metainfo.xml
+  if [ ! -f "$metainfo" ]; then
+    fail "share/metainfo/org.example.lanchat.$app.metainfo.xml is not installed"
+  elif command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --pedantic "$metainfo" >"$root/appstream.log" 2>&1 ||
+      fail "$app metainfo: $(cat "$root/appstream.log")"
+    grep -qF "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$metainfo" ||
+      fail "$app metainfo does not name $app.desktop"
+  else
+    pending="appstreamcli is not installed"
+  fi
+
+  manual=$usr/share/man/man1/$app.1.gz
+  if [ ! -f "$manual" ]; then
+    fail "share/man/man1/$app.1.gz is not installed"
+  else
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] || fail "$app(1): $warnings"
+    LC_ALL=C.UTF-8 man -l "$manual" 2>/dev/null | grep -q "^NAME" || fail "$app(1) has no NAME"
+  fi
 
   icon=$(desktop_key "$entry" Icon)
   theme=$usr/share/icons/hicolor

@@ -71,7 +71,7 @@ class DirectHost {
       }
       if (ms == closeAt) {
         peer.Close();
-        WaitUntil([&] { return NetPeek(connection, 1) == -2; });
+        WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; });
       }
     });
   }

@@ -31,15 +31,15 @@ inline Clock SkipPausesWhile(Clock clock, const std::atomic<bool>& filling) {
 }
 
 // The host's clock as above, and while `filling` holds its logins send their introductions
-// without pauses (switched at each of its sleeps, on the host's own thread). Before the
+// without pauses (switched whenever the host reads its clock, on its own thread). Before the
 // host's thread starts; `filling` must outlive the host.
 inline void FillFastWhile(HostState& state, const std::atomic<bool>& filling) {
   Clock& clock = state.frame.platform.clock;
   clock = SkipPausesWhile(std::move(clock), filling);
-  clock.sleep = [&state, &filling, inner = std::move(clock.sleep)](uint32_t ms) {
+  clock.tickCount = [&state, &filling, inner = std::move(clock.tickCount)] {
     const bool fast = filling.load(std::memory_order_relaxed);
     state.introductionPauseMs = fast ? 0 : kIntroductionPauseMs;
-    inner(ms);
+    return inner();
   };
 }
 

@@ -15,10 +15,22 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "core/connection.h"
 #include "support/wait_until.h"
+
+namespace chat {
+
+// So that a failed expectation names the event.
+inline void PrintTo(NetworkEvent event, std::ostream* os) {
+  static constexpr const char* kNames[] = {"none", "new connection", "data", "?", "lost"};
+  *os << kNames[static_cast<int>(event)];
+}
+
+}  // namespace chat
 
 namespace chat::testing {
 

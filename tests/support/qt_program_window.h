@@ -191,6 +191,27 @@ inline std::vector<int> TabWalk(const QtWindow& window, std::span<const int> ids
   return visited;
 }
 
+// Pairs of controls that lie over each other, as "a/b"; a control inside a group box is
+// where it belongs, one that sticks out of it overlaps it.
+inline std::vector<std::string> Overlaps(const QtWindow& window, std::span<const int> ids) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t j = i + 1; j < ids.size(); ++j) {
+      QWidget* a = window.control(ids[i]);
+      QWidget* b = window.control(ids[j]);
+      if (a == nullptr || b == nullptr || !a->geometry().intersects(b->geometry())) continue;
+      const bool aGroup = qobject_cast<QGroupBox*>(a) != nullptr;
+      const bool bGroup = qobject_cast<QGroupBox*>(b) != nullptr;
+      if (aGroup != bGroup) {
+        const QRect group = aGroup ? a->geometry() : b->geometry();
+        if (group.contains(aGroup ? b->geometry() : a->geometry())) continue;
+      }
+      found.push_back(std::to_string(ids[i]) + "/" + std::to_string(ids[j]));
+    }
+  }
+  return found;
+}
+
 // Runs passes of the program until `condition` holds, at most for `limitMs`; its last value.
 inline bool PassUntil(Frame& frame, const Program& program, const std::function<bool()>& condition,
                       int limitMs = 5000) {

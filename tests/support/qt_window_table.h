@@ -72,13 +72,17 @@ inline void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers 
                       modifiers);
 }
 
-// Types `text` key by key into whichever widget has the focus at each key, as a keyboard
-// would; works for characters beyond ASCII too.
-inline void Type(const QString& text) {
+// Types `text` key by key into `target`, or else into whichever widget has the focus at
+// each key, as a keyboard would; works for characters beyond ASCII too. A busy machine may
+// not have activated the window yet: then no widget has the focus and nothing is typed,
+// which the test's own checks then show.
+inline void Type(const QString& text, QWidget* target = nullptr) {
   for (QChar c : text) {
+    QWidget* widget = target != nullptr ? target : QApplication::focusWidget();
+    if (widget == nullptr) return;
     // Qt's key numbers of ASCII characters are their upper-case codes.
     const auto key = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
   }
 }
 

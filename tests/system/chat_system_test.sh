@@ -2,7 +2,9 @@
 # The real chathost and two real chatclients in a real X server, driven by xdotool at the
 # controls' coordinates: the operator opens the server, both participants join through the
 # name box and the colour dialog, one writes to a raw-socket participant alone and the other
-# to all. What reached that participant is checked; screenshots stay in the output folder.
+# to all. What reached that participant is checked: the clients' own address, no line for an
+# empty Return; a join cancelled by Escape opens no connection, and a navy line is drawn
+# readable in the log's pixels. Screenshots stay in the output folder.
 # usage: chat_system_test.sh CHATHOST CHATCLIENT PARTICIPANT OUTPUT_DIR
 set -uo pipefail
 
@@ -12,7 +14,7 @@ participant=$3
 out=$4
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/chat_windows.sh"
-x_need Xvfb xdotool
+x_need Xvfb xdotool convert
 
 fail() {
   echo "FAIL: $*"
@@ -27,6 +29,31 @@ fail() {
 x_start 1290x750x24 || fail "Xvfb did not start"
 
 has() { grep -qF -- "$1" "$work/participant.out"; }
+
+# Connections on the chat port that are not its listener, as the kernel lists them.
+connections() {
+  awk -v port="$(printf ':%04X' "$port")" \
+    'NR > 1 && $4 != "0A" && ($2 ~ port "$" || $3 ~ port "$")' /proc/net/tcp | wc -l
+}
+
+# The contrast against black of the brightest blue pixel in an area of a picture, where
+# blue is what Bob's navy turns into: WCAG's relative luminance, in awk.
+blue_contrast() {
+  convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -F'[(),]+' '
+    function lin(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
+    NR > 1 {
+      r = $3 + 0; g = $4 + 0; b = $5 + 0
+      if (b < r + 40 || b < g + 40) next
+      c = (0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b) + 0.05) / 0.05
+      if (c > best) best = c
+    }
+    END { printf "%.2f\n", best + 0 }'
+}
+
+# The address a LAN peer would type: the first IPv4 address of an interface that is up and
+# not loopback, or loopback on a machine without one.
+own=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -m1 -E '^[0-9]+(\.[0-9]+){3}$')
+own=${own:-127.0.0.1}
 
 port=$("$participant" --free-port)
 [[ -n $port ]] || fail "no free port"
@@ -50,14 +77,14 @@ wait_for 200 has "BOOT|CLIENT_NEW|Tool|127.0.0.1|255" || fail "the participant w
 join_client Anna "#ff6060" || fail "Anna's client did not get through its boxes"
 anna=$joined
 wait_for 200 has "BOOT|CLIENT_NEW|Anna|" || fail "Anna did not join"
-join_client Bob "#60ff60" "$anna" || fail "Bob's client did not get through its boxes"
+# Navy, nearly invisible on the black log unless it is drawn lighter.
+join_client Bob "#000080" "$anna" || fail "Bob's client did not get through its boxes"
 bob=$joined
 # Both clients open at the same place; Bob's goes below Anna's.
 xdotool windowmove "$bob" 641 390
 wait_for 200 has "BOOT|CLIENT_NEW|Bob|" || fail "Bob did not join"
-# The address is whatever the client found for itself: 0.0.0.0 where its name resolves to none.
-grep -qE '^<< BOOT\|CLIENT_NEW\|Anna\|[0-9.]+\|6316287([^0-9]|$)' "$work/participant.out" ||
-  fail "Anna's colour from the dialog did not arrive"
+grep -qF "BOOT|CLIENT_NEW|Anna|$own|6316287" "$work/participant.out" ||
+  fail "Anna's own address $own or her colour from the dialog did not arrive"
 sleep 0.5  # Anna's client takes Bob's notice in
 x_snapshot "$out/chat_system_test_joined"
 
@@ -73,13 +100,46 @@ wait_for 100 has "COLOR|6316287|Anna-Personal: $anna_line" ||
 # Bob to all with the Send button (10, 320).
 type_into "$bob" 300 330 "$bob_line"
 click "$bob" 40 330
-wait_for 100 has "COLOR|6356832|Bob: $bob_line" ||
-  fail "Bob's public line did not reach the participant in Bob's colour"
+wait_for 100 has "COLOR|8388608|Bob: $bob_line" ||
+  fail "Bob's public line did not reach the participant in Bob's chosen colour"
 sleep 0.5  # every window shows the lines
 x_snapshot "$out/chat_system_test_chatted"
+# Anna's log (200, 10, 430 x 300) draws Bob's navy lines at a readable contrast.
+import -display "$x_display" -window "$anna" "$work/anna.png" 2>/dev/null ||
+  fail "no picture of Anna's window"
+contrast=$(blue_contrast "$work/anna.png" 430x300+200+10)
+awk -v c="$contrast" 'BEGIN { exit !(c >= 4.5) }' ||
+  fail "Bob's navy is drawn at a contrast of $contrast:1 on the black log, below 4.5:1"
+
+# Return on Anna's empty input field sends nothing; her next line is the next on the wire.
+click "$anna" 300 330
+xdotool key Return
+type_into "$anna" 300 330 "Marke"
+xdotool key Return
+wait_for 100 has "Anna-Personal: Marke" || fail "Anna's line after the empty Return did not arrive"
+if grep -qE 'Anna(-Personal)?: ?(COLOR|$)' "$work/participant.out"; then
+  fail "an empty Return sent a line"
+fi
+
+# A third client whose join is cancelled by Escape in the name box: no colour dialog, no
+# connection.
+before=$(connections)
+QT_QPA_PLATFORM=xcb "$chatclient" >/dev/null 2>"$work/chatclient-Escape.err" &
+x_track $!
+cancelled=$(x_window Chat-Client "$anna" "$bob") || fail "the third client did not appear"
+type_into "$cancelled" 135 70 "$port"
+click "$cancelled" 100 40
+focus_dialog "Join\.\.\." || fail "no name box in the third client"
+xdotool key Escape
+sleep 1
+xdotool search --onlyvisible --name "^Select Color\$" >/dev/null 2>&1 &&
+  fail "Escape in the name box went on to the colour dialog"
+[[ $(connections) == "$before" ]] || fail "Escape in the name box opened a connection"
+x_snapshot "$out/chat_system_test_cancelled"
 
 # The operator closes the server ("Close Server", 20, 30): the participant is sent home.
 click "$host" 100 40
 x_wait "$watcher" || fail "the participant was not told that the server closed"
 x_snapshot "$out/chat_system_test_closed"
-echo "PASS: host and two clients on port $port; personal and public lines relayed; screenshots in $out"
+echo "PASS: host and two clients on port $port from $own; personal and public lines relayed;" \
+  "navy drawn at $contrast:1; empty Return and Escape sent nothing; screenshots in $out"

@@ -1,14 +1,19 @@
 // A participant for system tests of the real chathost: logs in on 127.0.0.1, sends the
 // given messages and prints everything it receives, until an expected text has arrived.
+// With --split it reads as the client does and prints one message a line.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "core/frame.h"
 #include "core/protocol.h"
+#include "platform/clock.h"
+#include "support/client_reading.h"
 #include "support/raw_peer.h"
 
 namespace {
@@ -24,18 +29,19 @@ struct Options {
   std::string until;               // ends with 0 once the stream holds it
   int timeoutSeconds = 30;
   bool freePort = false;  // only print a free port
+  bool split = false;     // read as the client does, one message a line
 };
 
 const char kUsage[] =
     "usage: chat_participant --port N [--name NAME] [--colour N] [--send MESSAGE]...\n"
-    "                        [--until TEXT] [--timeout SECONDS]\n"
+    "                        [--until TEXT] [--timeout SECONDS] [--split]\n"
     "       chat_participant --free-port\n";
 
 bool Parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--free-port") {
-      options.freePort = true;
+    if (arg == "--free-port" || arg == "--split") {
+      (arg == "--split" ? options.split : options.freePort) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -66,6 +72,28 @@ void Report(RawPeer& peer, std::size_t& shown) {
   std::printf("<< %s\n", stream.substr(shown).c_str());
   std::fflush(stdout);
   shown = stream.size();
+}
+
+// After the login, whose reads were all shown: as the client reads, a pass every 33 ms that
+// takes what arrived and prints every whole message of it. 0 once `until` came (or, without
+// one, at the close).
+int ReadLikeClient(RawPeer& peer, const Options& options,
+                   const std::function<milliseconds()>& left) {
+  const chat::Clock clock = chat::RealClock();
+  chat::Stream stream;
+  bool found = false, closed = false;
+  while (!found && !closed && left().count() > 0) {
+    std::this_thread::sleep_for(milliseconds(chat::kPassPeriodMs));
+    for (const std::string& message :
+         chat::testing::ReadAsClient(peer.fd(), stream, clock.tickCount(), closed)) {
+      std::printf("<< %s\n", message.c_str());
+      found = found || (!options.until.empty() && message.find(options.until) != std::string::npos);
+    }
+    std::fflush(stdout);
+  }
+  if (found || (closed && options.until.empty())) return 0;
+  std::fputs(closed ? "the host closed the connection\n" : "timed out\n", stderr);
+  return 1;
 }
 
 }  // namespace
@@ -115,6 +143,7 @@ int main(int argc, char** argv) {
     std::printf(">> %s\n", message.c_str());
     std::fflush(stdout);
   }
+  if (options.split) return ReadLikeClient(peer, options, left);
   if (options.until.empty()) return 0;
   while (left().count() > 0) {
     const bool found = peer.WaitFor(options.until, milliseconds(50));

@@ -1,0 +1,141 @@
+// The Qt window's wait for input, offscreen: it ends on a socket's bytes, on room to write, on
+// a window event and at its time limit, and its kept notifiers never watch a socket that
+// was closed between two waits.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_window.h"
+#include "support/loopback.h"
+
+namespace chat {
+namespace {
+
+using testing::BoundPort;
+using testing::ConnectLoopback;
+using testing::ListenLoopback;
+using testing::SendAll;
+
+// Both ends of one loopback connection.
+struct Pair {
+  Pair() {
+    const int listener = ListenLoopback(1);
+    near = ConnectLoopback(BoundPort(listener));
+    far = accept(listener, nullptr, nullptr);
+    close(listener);
+  }
+  ~Pair() {
+    if (near >= 0) close(near);
+    if (far >= 0) close(far);
+  }
+  int near = -1;
+  int far = -1;
+};
+
+// Far beyond the action's moment: a wait still running then did not wake on it.
+constexpr uint32_t kLongWaitMs = 5000;
+
+// Collects Qt's warnings while it lives.
+class WarningCatcher {
+ public:
+  WarningCatcher() { previous_ = qInstallMessageHandler(Catch); }
+  ~WarningCatcher() { qInstallMessageHandler(previous_); }
+  static std::vector<std::string>& Caught() {
+    static std::vector<std::string> caught;
+    return caught;
+  }
+
+ private:
+  static void Catch(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) Caught().push_back(text.toStdString());
+  }
+  QtMessageHandler previous_ = nullptr;
+};
+
+class QtInputWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window_.Open({"Wait", 0, 0, 200, 100}));
+    TakeEvents();
+  }
+
+  // The window's queued events (its first resize) would end every wait at once.
+  void TakeEvents() {
+    while (window_.NextEvent().kind != WindowEvent::Kind::kNone) {
+    }
+  }
+
+  // Waits with `action` run 10 ms into the wait; true when the wait ended before its limit.
+  bool WaitWith(std::vector<SocketInterest>& sockets, const std::function<void()>& action) {
+    TakeEvents();
+    QTimer::singleShot(10, action);
+    bool late = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
+    limit.start(static_cast<int>(kLongWaitMs) - 500);
+    window_.WaitForInput(sockets, kLongWaitMs);
+    return !late;
+  }
+
+  QtWindow window_;
+};
+
+TEST_F(QtInputWaitTest, EndsOnWhatItWatches) {
+  Pair first, second;
+  ASSERT_GE(second.far, 0);
+  std::vector<SocketInterest> sockets = {{first.near, true, false, false},
+                                         {second.near, true, false, false}};
+  EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(second.far, "MESSAGE|x"); })) << "bytes";
+  EXPECT_FALSE(sockets[0].ready);
+  EXPECT_TRUE(sockets[1].ready);
+
+  // The same sockets again, their notifiers kept: the first one's peer closes.
+  char scratch[16];
+  ASSERT_GT(recv(second.near, scratch, sizeof scratch, 0), 0);
+  EXPECT_TRUE(WaitWith(sockets, [&] { shutdown(first.far, SHUT_WR); })) << "a close";
+  EXPECT_TRUE(sockets[0].ready);
+
+  // Asked for room to write, which a fresh connection has: no waiting at all.
+  std::vector<SocketInterest> writable = {{second.near, false, true, false}};
+  window_.WaitForInput(writable, kLongWaitMs);
+  EXPECT_TRUE(writable[0].ready);
+}
+
+TEST_F(QtInputWaitTest, EndsOnAWindowEventAndAtItsLimit) {
+  Pair pair;
+  std::vector<SocketInterest> sockets = {{pair.near, true, false, false}};
+  EXPECT_TRUE(WaitWith(sockets, [&] { window_.widget()->close(); }));
+  EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kClose);
+  EXPECT_FALSE(sockets[0].ready);
+
+  window_.WaitForInput(sockets, 20);  // nothing comes: the limit ends it
+  EXPECT_FALSE(sockets[0].ready);
+  EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kNone);
+}
+
+TEST_F(QtInputWaitTest, ASocketClosedBetweenWaitsIsNeverWatched) {
+  WarningCatcher catcher;
+  auto gone = std::make_unique<Pair>();
+  Pair kept;
+  std::vector<SocketInterest> both = {{gone->near, true, false, false},
+                                      {kept.near, true, true, false}};
+  window_.WaitForInput(both, 20);
+  both[1].write = false;
+  window_.WaitForInput(both, 20);  // both notifiers now made and kept
+  gone.reset();
+  // Ended by the time limit, so that the dispatcher polls while the descriptor is closed.
+  std::vector<SocketInterest> one = {{kept.near, true, false, false}};
+  window_.WaitForInput(one, 30);
+  EXPECT_TRUE(WaitWith(one, [&] { SendAll(kept.far, "MESSAGE|x"); }));
+  EXPECT_TRUE(one[0].ready);
+  EXPECT_EQ(WarningCatcher::Caught(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace chat

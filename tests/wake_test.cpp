@@ -1,0 +1,138 @@
+// The loop that wakes at once: the headless window's wait ends on what it watches, and a
+// host that wakes on the first piece of a large line still takes it whole, splits glued
+// lines and loses nothing.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/headless/headless_window.h"
+#include "support/host_run.h"
+#include "support/loopback.h"
+
+namespace chat::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Both ends of one loopback connection.
+struct Pair {
+  Pair() {
+    const int listener = ListenLoopback(1);
+    near = ConnectLoopback(BoundPort(listener));
+    far = accept(listener, nullptr, nullptr);
+    close(listener);
+  }
+  ~Pair() {
+    if (near >= 0) close(near);
+    if (far >= 0) close(far);
+  }
+  int near = -1;
+  int far = -1;
+};
+
+// A wait far longer than any test: it can end only by what it watches.
+constexpr uint32_t kLongWaitMs = 600000;
+
+TEST(HeadlessWaitTest, EndsOnWhatItWatches) {
+  static const struct {
+    const char* name;
+    bool write;  // the first socket is asked for room to write
+    void (*during)(HeadlessWindow& window, Pair& first, Pair& second);
+    bool firstReady;
+    bool secondReady;
+  } kCases[] = {
+      {"an event queued meanwhile", false,
+       [](HeadlessWindow& window, Pair&, Pair&) { window.PressReturn(); }, false, false},
+      {"bytes on the second socket", false,
+       [](HeadlessWindow&, Pair&, Pair& second) { SendAll(second.far, "MESSAGE|x"); }, false, true},
+      {"the first one's peer closes", false,
+       [](HeadlessWindow&, Pair& first, Pair&) {
+         close(first.far);
+         first.far = -1;
+       },
+       true, false},
+      {"room to write, at once", true, nullptr, true, false},
+  };
+  for (const auto& c : kCases) {
+    HeadlessWindow window;
+    window.AddReturnShortcut(0);
+    Pair first, second;
+    ASSERT_GE(first.far, 0) << c.name;
+    std::vector<SocketInterest> sockets = {{first.near, true, c.write, false},
+                                           {second.near, true, false, false}};
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      window.WaitForInput(sockets, kLongWaitMs);
+      done = true;
+    });
+    // Gives the wait a moment to begin, so that what follows usually lands inside it; it ends
+    // the wait either way.
+    std::this_thread::sleep_for(20ms);
+    if (c.during != nullptr) c.during(window, first, second);
+    const bool ended = WaitUntil([&] { return done.load(); });
+    if (!ended) window.RequestClose();  // ends the wait, so the thread can be joined
+    waiter.join();
+    ASSERT_TRUE(ended) << c.name;
+    EXPECT_EQ(sockets[0].ready, c.firstReady) << c.name;
+    EXPECT_EQ(sockets[1].ready, c.secondReady) << c.name;
+  }
+}
+
+TEST(HeadlessWaitTest, AnEventAlreadyQueuedEndsItAtOnceAndStaysQueued) {
+  HeadlessWindow window;
+  window.RequestClose();
+  Pair pair;
+  std::vector<SocketInterest> sockets = {{pair.near, true, false, false}};
+  window.WaitForInput(sockets, kLongWaitMs);  // would hang the suite if it waited
+  EXPECT_EQ(window.PendingEvents(), 1);
+  EXPECT_EQ(window.NextEvent().kind, WindowEvent::Kind::kClose);
+}
+
+// A host on the real clock wakes at the first piece of each line. A line of 300,000 bytes
+// that comes in pieces a millisecond apart still reaches the others as one line, two lines
+// glued in one send as two, and every line of a quick run arrives, in order.
+TEST(WakingHostTest, LargeLinesWholeGluedLinesSplitNothingLost) {
+  uint16_t port = 0;
+  const std::unique_ptr<HostRun> run = StartOpenHost(port);
+  ASSERT_NE(run, nullptr);
+  Participant anna{"Anna", 255, "10.0.0.1"};
+  Participant bert{"Bert", 65280, "10.0.0.2"};
+  Participant cleo{"Cleo", 16711680, "10.0.0.3"};
+  for (Participant* p : {&anna, &bert, &cleo}) ASSERT_TRUE(LogIn(*p, port)) << p->name;
+  ASSERT_FALSE(anna.peer.TakeThrough(cleo.Introduction()).empty());
+  ASSERT_FALSE(bert.peer.TakeThrough(cleo.Introduction()).empty());
+
+  const std::string large(300000, 'y');
+  const std::string message = PublicMessage(large);
+  constexpr std::size_t kPiece = 10000;
+  for (std::size_t at = 0; at < message.size(); at += kPiece) {
+    ASSERT_TRUE(anna.peer.Send(std::string_view(message).substr(at, kPiece)));
+    std::this_thread::sleep_for(1ms);  // the pieces arrive apart, each waking the host
+  }
+  std::string expected = ColorMessage(anna.colour, PublicLine("Anna", large));
+  // After the large line's rest, so that the two stay apart from it.
+  ASSERT_TRUE(cleo.peer.WaitFor(expected));
+  ASSERT_TRUE(bert.peer.Send(PublicMessage("eins") + PublicMessage("zwei")));
+  expected += ColorMessage(bert.colour, PublicLine("Bert", "eins")) +
+              ColorMessage(bert.colour, PublicLine("Bert", "zwei"));
+  ASSERT_TRUE(cleo.peer.WaitFor(expected));
+  // One writer, so that the order is the sender's: the host serves the lowest slot first.
+  constexpr int kQuickLines = 200;
+  for (int k = 0; k < kQuickLines; ++k) {
+    ASSERT_TRUE(anna.peer.Send(PublicMessage("q" + std::to_string(k))));
+    expected += ColorMessage(anna.colour, PublicLine("Anna", "q" + std::to_string(k)));
+  }
+  ASSERT_TRUE(cleo.peer.WaitFor(PublicLine("Anna", "q" + std::to_string(kQuickLines - 1))));
+  EXPECT_EQ(cleo.peer.Take(expected.size()), expected);
+  int logged = 0;
+  for (const LogLine& line : run->Lines()) logged += line.text == PublicLine("Anna", large);
+  EXPECT_EQ(logged, 1);
+}
+
+}  // namespace
+}  // namespace chat::testing
