@@ -2,20 +2,15 @@
 // participants on loopback. What a login costs the others' lines, what silent newcomers cost,
 // how long a room of 254 takes to fill, and the spacing of every introduction at each newcomer.
 #include <sys/epoll.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -23,15 +18,11 @@
 #include <vector>
 
 #include "bench/e2e_figures.h"
+#include "bench/host_process.h"
 #include "core/framing.h"
 #include "core/protocol.h"
-#include "host/host_program.h"
-#include "host/host_state.h"
-#include "host/host_window.h"
-#include "platform/headless/fake_net_stack.h"
-#include "platform/headless/headless_window.h"
+#include "host/login_state.h"
 #include "support/cpu_split.h"
-#include "support/fill_clock.h"
 #include "support/loopback.h"
 #include "support/room.h"
 #include "support/wait_until.h"
@@ -39,6 +30,7 @@
 namespace chat {
 namespace {
 
+using bench::HostProcess;
 using std::chrono::duration;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -58,80 +50,6 @@ struct Options {
   int fill = 254;
   int baselineLines = 100;
   double rate = 10;  // lines a second
-};
-
-// Shared with the host child, in a page mapped into both.
-struct Shared {
-  std::atomic<bool> filling{false};
-  std::atomic<bool> stop{false};
-  std::atomic<int> port{0};
-};
-
-[[noreturn]] void RunHostChild(Shared& shared, const testing::CpuSplit& cpus) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (cpus.split) testing::BindTo(cpus.host);
-  testing::RaiseDescriptorLimit();
-  HeadlessWindow window;
-  FakeNetStack net;
-  HostState state(window, Platform{RealClock(), net.AsNetStack()});
-  testing::FillFastWhile(state, shared.filling);
-  Program program = MakeHostProgram(state);
-  bool closeAsked = false;
-  program.networkStep = [&, step = program.networkStep] {
-    if (shared.port == 0 && state.serverOpen)
-      shared.port = testing::BoundPort(state.server.listener);
-    if (shared.stop && !closeAsked) {
-      closeAsked = true;
-      window.RequestClose();
-    }
-    step();
-  };
-  if (StartUp(state.frame, program)) {
-    window.SetText(kPortField, "0");
-    window.Click(kServerButton);
-    while (RunPass(state.frame, program)) {
-    }
-  }
-  ShutDown(state.frame, program);
-  _exit(0);
-}
-
-class HostProcess {
- public:
-  explicit HostProcess(const testing::CpuSplit& cpus) {
-    void* page =
-        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) return;
-    shared_ = new (page) Shared;
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) RunHostChild(*shared_, cpus);
-  }
-  HostProcess(const HostProcess&) = delete;
-  HostProcess& operator=(const HostProcess&) = delete;
-  ~HostProcess() {
-    if (pid_ > 0) {
-      shared_->stop = true;
-      int status = 0;
-      if (!testing::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
-                              seconds(10))) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-      }
-    }
-    if (shared_ != nullptr) munmap(shared_, sizeof(Shared));
-  }
-
-  uint16_t WaitForPort() {
-    if (pid_ <= 0) return 0;
-    testing::WaitUntil([&] { return shared_->port != 0; }, seconds(10));
-    return static_cast<uint16_t>(shared_->port.load());
-  }
-  void SetFilling(bool filling) { shared_->filling = filling; }
-
- private:
-  Shared* shared_ = nullptr;
-  pid_t pid_ = -1;
 };
 
 // A newcomer as a client would be: it answers "DATA?" at once and stamps every
