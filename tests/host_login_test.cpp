@@ -162,7 +162,7 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
   }
 }
 
-TEST(LoginWaitTest, IntroducesThePresentInOrderWithPausesThenTheNewcomerToAll) {
+TEST(LoginWaitTest, IntroducesThePresentInOrderThenTheNewcomerToAll) {
   DirectHost direct;
   Participant present[] = {
       {"Anna", 255, "10.0.0.1"}, {"Bert", 65280, "10.0.0.2"}, {"Carl", 16711680, "10.0.0.3"}};
