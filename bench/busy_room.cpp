@@ -9,6 +9,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -40,27 +42,42 @@ struct Options {
   bool strict = false;  // a lost line fails the run too
 };
 
+double Pct(const std::vector<double>& values, double p) {
+  return values.empty() ? 0 : e2e::Percentile(values, p);
+}
+
 // What one phase showed, over every reader but the one left out.
 struct Figures {
   int64_t expected = 0, lost = 0, garbled = 0, stray = 0;
   std::vector<double> delaysMs;
+  double worstWriterP99Ms = 0;  // the p99 of the writer whose lines waited longest
+  int worstWriter = 0;          // its number; -1 the operator
 };
 
-Figures Count(const Phase& phase, ClientReaders& readers, int except = -1) {
+// `writerOf` gives each line's writer (-1 the operator).
+Figures Count(const Phase& phase, ClientReaders& readers, const std::function<int(int)>& writerOf,
+              int except = -1) {
   Figures f;
   f.lost = readers.Missing(phase, except);
   f.garbled = phase.garbled;
   f.stray = phase.stray;
-  for (std::size_t i = 0; i < phase.receipts.size(); ++i) {
+  std::map<int, std::vector<double>> byWriter;
+  for (std::size_t i = 0; i < phase.delayMs.size(); ++i) {
     if (static_cast<int>(i) == except) continue;
     f.expected += phase.counted;
-    f.delaysMs.insert(f.delaysMs.end(), phase.delaysMs[i].begin(), phase.delaysMs[i].end());
+    for (int line = 0; line < phase.counted; ++line) {
+      const float delay = phase.delayMs[i][static_cast<std::size_t>(line)];
+      if (delay < 0) continue;
+      f.delaysMs.push_back(delay);
+      byWriter[writerOf(line)].push_back(delay);
+    }
+  }
+  for (const auto& [writer, delays] : byWriter) {
+    if (Pct(delays, 99) < f.worstWriterP99Ms) continue;
+    f.worstWriterP99Ms = Pct(delays, 99);
+    f.worstWriter = writer;
   }
   return f;
-}
-
-double Pct(const std::vector<double>& values, double p) {
-  return values.empty() ? 0 : e2e::Percentile(values, p);
 }
 
 // One room: the host, its participants logged in, their readers.
@@ -93,10 +110,11 @@ struct Busy {
   }
   // Waits for the phase's lines to reach every reader but `except`, at most `limit` after
   // the last has gone, then takes its figures.
-  Figures Finish(Phase& phase, milliseconds limit, int except = -1) {
+  Figures Finish(Phase& phase, milliseconds limit, const std::function<int(int)>& writerOf,
+                 int except = -1) {
     testing::WaitUntil([&] { return readers->Missing(phase, except) == 0; }, limit);
     readers->Watch(nullptr);
-    return Count(phase, *readers, except);
+    return Count(phase, *readers, writerOf, except);
   }
 
   HostProcess host;
@@ -109,8 +127,8 @@ struct Busy {
 
 // K senders and the operator in turn, `rate` lines a second in all, each line at a random
 // moment of its period, so that several often fall into one pass.
-Figures Chatter(Busy& busy, int rate, const Options& options) {
-  const int lines = rate * options.seconds;
+Figures Chatter(Busy& busy, int rate, int seconds, const Options& options) {
+  const int lines = rate * seconds;
   const int senders = std::min(options.senders, busy.room.Size());
   const auto writerOf = [&](int line) {
     return line % (senders + 1) == senders ? -1 : line % (senders + 1);
@@ -129,7 +147,7 @@ Figures Chatter(Busy& busy, int rate, const Options& options) {
     busy.Write(phase, writerOf(j), busy.nextSeq + j);
   }
   busy.nextSeq += lines;
-  return busy.Finish(phase, milliseconds(5000));
+  return busy.Finish(phase, milliseconds(5000), writerOf);
 }
 
 // One line of `bytes` from the first participant to everybody.
@@ -138,7 +156,7 @@ Figures LongLine(Busy& busy, int bytes) {
   Phase phase(busy.nextSeq, {busy.Expected(0, busy.nextSeq, padding)}, busy.room.Size());
   busy.readers->Watch(&phase);
   busy.Write(phase, 0, busy.nextSeq++, padding);
-  return busy.Finish(phase, milliseconds(20000));
+  return busy.Finish(phase, milliseconds(20000), [](int) { return 0; });
 }
 
 struct Stall {
@@ -191,7 +209,8 @@ Stall StopReading(Busy& busy, const Options& options) {
   phase.counted = j;
   busy.nextSeq += kMostLines;
   s.megabytesEach = static_cast<double>(j) * static_cast<double>(phase.expected[0].size()) / 1e6;
-  s.others = busy.Finish(phase, milliseconds(10000), staller);
+  s.others = busy.Finish(
+      phase, milliseconds(10000), [&](int line) { return line % senders; }, staller);
   return s;
 }
 
@@ -222,6 +241,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.bigBytes = std::atoi(value);
     } else if (name == "--stall") {
       o.stallSize = std::atoi(value);
+    } else if (name == "--stall-bytes") {
+      o.stallLineBytes = std::atoi(value);
+    } else if (name == "--stall-rate") {
+      o.stallRate = std::atoi(value);
     } else if (name == "--strict") {
       o.strict = std::atoi(value) != 0;
     } else {
@@ -231,15 +254,18 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   const bool sizesFit =
       std::all_of(o.sizes.begin(), o.sizes.end(), [](int n) { return n <= kSlotCount; });
   return argc % 2 == 1 && sizesFit && o.seconds > 0 && o.senders > 0 && o.bigBytes >= 0 &&
-         (o.stallSize == 0 || o.stallSize >= 2);
+         (o.stallSize == 0 || o.stallSize >= 2) && o.stallLineBytes > 0 && o.stallRate > 0;
 }
 
 void PrintRow(int size, int rate, int writers, const Figures& f) {
   const double maxMs =
       f.delaysMs.empty() ? 0 : *std::max_element(f.delaysMs.begin(), f.delaysMs.end());
-  std::printf("| %d | %d | %d | %" PRId64 " | %" PRId64 " | %" PRId64 " | %.1f | %.1f | %.1f |\n",
+  const std::string worst =
+      f.worstWriter < 0 ? "operator" : "sender " + std::to_string(f.worstWriter + 1);
+  std::printf("| %d | %d | %d | %" PRId64 " | %" PRId64 " | %" PRId64
+              " | %.1f | %.1f | %.1f | %.1f (%s) |\n",
               size, rate, writers, f.expected, f.lost, f.garbled, Pct(f.delaysMs, 50),
-              Pct(f.delaysMs, 99), maxMs);
+              Pct(f.delaysMs, 99), maxMs, f.worstWriterP99Ms, worst.c_str());
   std::fflush(stdout);
 }
 
@@ -250,10 +276,12 @@ int main(int argc, char** argv) {
   using namespace chat::bench;
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: %s [--sizes 5,50,254] [--rates 10,30,100] [--seconds 10] [--senders 4]\n"
-                 "       [--big 300000] [--stall 5] [--strict 0|1]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--sizes 5,50,254] [--rates 10,30,100] [--seconds 10] [--senders 4]\n"
+        "       [--big 300000] [--stall 5] [--stall-bytes 65536] [--stall-rate 30] [--strict 0|1]\n"
+        "--stall N: the room of N has one participant stop reading (0: none)\n",
+        argv[0]);
     return 2;
   }
   chat::testing::RaiseDescriptorLimit();
@@ -266,8 +294,8 @@ int main(int argc, char** argv) {
       options.seconds);
   std::printf(
       "| N | lines/s | writers | receipts expected | lost | garbled | p50 ms | p99 ms | max ms "
-      "|\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+      "| slowest writer's p99 ms |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   bool sound = true;
   std::vector<std::string> notes;
   for (int size : options.sizes) {
@@ -278,8 +306,11 @@ int main(int argc, char** argv) {
       continue;
     }
     const int writers = std::min(options.senders, size) + 1;
+    // A second of lines first, not counted: the room's start-up (the host's work after the
+    // fill, the readers' first passes) is behind when the measured lines go.
+    Chatter(busy, 10, 1, options);
     for (int rate : options.rates) {
-      const Figures f = Chatter(busy, rate, options);
+      const Figures f = Chatter(busy, rate, options.seconds, options);
       PrintRow(size, rate, writers, f);
       sound = sound && f.garbled == 0 && (!options.strict || f.lost == 0);
     }

@@ -4,8 +4,8 @@
 // arrived exactly as sent; anything else is garbled.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "core/protocol.h"
 #include "platform/clock.h"
 #include "support/client_reading.h"
+#include "support/room.h"
 
 namespace chat::bench {
 
@@ -33,17 +34,15 @@ struct Phase {
         expected(std::move(messages)),
         counted(static_cast<int>(expected.size())),
         sent(expected.size()),
-        receipts(static_cast<std::size_t>(readers), std::vector<uint8_t>(expected.size())),
-        delaysMs(static_cast<std::size_t>(readers)) {}
+        delayMs(static_cast<std::size_t>(readers), std::vector<float>(expected.size(), -1)) {}
 
   int firstSeq = 0;
-  std::vector<std::string> expected;           // by seq - firstSeq
-  std::atomic<int> counted;                    // the first lines that count: the sent
-  std::vector<std::atomic<int64_t>> sent;      // steady-clock ns; 0 before the send
-  std::vector<std::vector<uint8_t>> receipts;  // [reader][line]: times received whole
-  std::vector<std::vector<double>> delaysMs;   // [reader]: send to receipt, each line
-  std::atomic<int64_t> garbled{0};             // messages that were no line as sent
-  std::atomic<int64_t> stray{0};               // whole lines of another phase
+  std::vector<std::string> expected;        // by seq - firstSeq
+  std::atomic<int> counted;                 // the first lines that count: the sent
+  std::vector<std::atomic<int64_t>> sent;   // steady-clock ns; 0 before the send
+  std::vector<std::vector<float>> delayMs;  // [reader][line]: send to receipt; -1 before it
+  std::atomic<int64_t> garbled{0};          // messages that were no line as sent
+  std::atomic<int64_t> stray{0};            // whole lines of another phase
 
   void MarkSent(int seq) {
     sent[static_cast<std::size_t>(seq - firstSeq)] =
@@ -54,13 +53,9 @@ struct Phase {
 // The numbered line a message carries: the number after its last "#", ended by the "~" at
 // its end; -1 when it carries none.
 inline int CarriedSeq(std::string_view message) {
-  if (message.empty() || message.back() != '~') return -1;
-  const std::size_t hash = message.rfind('#');
-  if (hash == std::string_view::npos) return -1;
-  int seq = -1;
-  const char* last = message.data() + message.size() - 1;
-  if (std::from_chars(message.data() + hash + 1, last, seq).ptr != last) return -1;
-  return seq;
+  if (!message.ends_with('~')) return -1;
+  message.remove_suffix(1);
+  return testing::NumberedSeq(message);
 }
 
 class ClientReaders {
@@ -102,10 +97,10 @@ class ClientReaders {
   int64_t Missing(const Phase& phase, int except = -1) {
     std::lock_guard lock(mutex_);
     int64_t missing = 0;
-    for (std::size_t i = 0; i < phase.receipts.size(); ++i) {
+    for (std::size_t i = 0; i < phase.delayMs.size(); ++i) {
       if (static_cast<int>(i) == except) continue;
       for (int line = 0; line < phase.counted; ++line) {
-        missing += phase.receipts[i][static_cast<std::size_t>(line)] == 0 ? 1 : 0;
+        missing += phase.delayMs[i][static_cast<std::size_t>(line)] < 0 ? 1 : 0;
       }
     }
     return missing;
@@ -156,14 +151,13 @@ class ClientReaders {
         continue;
       }
       const auto at = static_cast<std::size_t>(line);
-      if (message != p.expected[at] || p.receipts[r.index][at] > 0) {
+      if (message != p.expected[at] || p.delayMs[r.index][at] >= 0) {
         ++p.garbled;  // cut, joined, altered or twice
         continue;
       }
-      p.receipts[r.index][at] = 1;
       const auto sentNs = std::chrono::nanoseconds(p.sent[at].load());
-      p.delaysMs[r.index].push_back(
-          std::chrono::duration<double, std::milli>(now.time_since_epoch() - sentNs).count());
+      p.delayMs[r.index][at] = std::max(
+          0.0f, std::chrono::duration<float, std::milli>(now.time_since_epoch() - sentNs).count());
     }
   }
 

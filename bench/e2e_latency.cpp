@@ -6,9 +6,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +22,7 @@
 #include <vector>
 
 #include "bench/e2e_figures.h"
+#include "support/loopback.h"
 
 namespace {
 
@@ -204,22 +202,6 @@ void TypeText(Display* display, std::string_view text) {
   XFlush(display);
 }
 
-// A loopback port that nothing listens on at this moment.
-int FreePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (probe >= 0) close(probe);
-  return port;
-}
-
 // How many participants other than the tool's own the host has announced so far.
 int PeersHeard(const std::string& heard) {
   const std::string notice = "CLIENT_NEW|";
@@ -233,27 +215,15 @@ int PeersHeard(const std::string& heard) {
 
 // Logs in to the host as a raw participant, whose receipts mark the relay of each line.
 bool JoinWatcher(Bench& bench, int port, int peers) {
-  bench.watcher = socket(AF_INET, SOCK_STREAM, 0);
+  bench.watcher = chat::testing::ConnectLoopback(static_cast<uint16_t>(port), {.noDelay = true});
   if (bench.watcher < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(bench.watcher, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    return false;
-  }
-  const int on = 1;
-  setsockopt(bench.watcher, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   const bool asked = Pump(
       bench, Clock::now() + std::chrono::seconds(5),
       [](const XDamageNotifyEvent&, Clock::time_point) { return false; },
       [&bench](Clock::time_point) { return bench.heard.find("DATA?") != std::string::npos; });
   if (!asked) return false;
   const std::string reply = std::string(kWatcherName) + "|255|e2e|127.0.0.1";
-  if (send(bench.watcher, reply.data(), reply.size(), MSG_NOSIGNAL) !=
-      static_cast<ssize_t>(reply.size())) {
-    return false;
-  }
+  if (!chat::testing::SendAll(bench.watcher, reply)) return false;
   const bool met =
       peers == 0 ||
       Pump(
@@ -413,7 +383,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.freePort) {
-    const int port = FreePort();
+    const int port = chat::testing::FreePort();
     if (port == 0) return 1;
     std::printf("%d\n", port);
     return 0;

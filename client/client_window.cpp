@@ -1,6 +1,7 @@
 // The client window's control table, its opening and its layout rule.
 #include "client/client_window.h"
 
+#include "core/control_table.h"
 #include "core/protocol.h"
 
 namespace chat::client {
@@ -10,7 +11,7 @@ using K = ControlKind;
 
 // The creation geometry of 4, 5 and 6 fits an inner height of 480; the first resize fits
 // them to the real window.
-constexpr ClientControlRow kClientControls[] = {
+constexpr ControlRow kClientControls[] = {
     {{0, K::kGroupBox, 10, 10, 180, 110, "Join in Server"}},
     {{kJoinButton, K::kPushButton, 20, 30, 160, 20, "Join"}},
     {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
@@ -28,8 +29,6 @@ constexpr ClientControlRow kClientControls[] = {
 };
 
 }  // namespace
-
-std::span<const ClientControlRow> ClientControlTable() { return kClientControls; }
 
 void OpenClientWindow(Window& window) {
   OpenWindowFromTable(window,

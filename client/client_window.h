@@ -1,5 +1,5 @@
-// The client window "Chat-Client": its control numbers, its control table and the layout
-// rule that follows the window's size.
+// The client window "Chat-Client": its control numbers, its opening from its table and the
+// layout rule that follows the window's size.
 #pragma once
 
 #include <span>
@@ -7,7 +7,6 @@
 
 #include "core/chat_input.h"
 #include "core/chat_log.h"
-#include "core/control_table.h"
 #include "platform/window.h"
 
 namespace chat::client {
@@ -33,12 +32,6 @@ constexpr int kClientInnerHeight = 350;
 // log would grow narrower than the column beside it.
 constexpr int kClientMinInnerWidth = 400;
 constexpr int kClientMinInnerHeight = 260;
-
-// One control of the window, as it is created.
-using ClientControlRow = ControlRow;
-
-// Every control, in creation order.
-std::span<const ClientControlRow> ClientControlTable();
 
 // Opens the window at x 641, y 0 with its controls in table order, each disabled and chosen
 // as the table says right after its creation, and the Return shortcut last. Creates nothing

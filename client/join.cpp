@@ -56,6 +56,8 @@ bool AwaitDataRequest(ClientState& state) {
       ReadAvailable(state.connection, state.stream, now);
     }
     std::string message;
+    // One message at a time, and none past the request: what the host sends after it (the
+    // introductions) must stay in the stream for the main loop to show.
     while (!answered && TakeOneMessage(state.stream, Direction::kToClient, now, message)) {
       if (!SameText(message, kDataRequest)) continue;
       SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,

@@ -30,7 +30,9 @@ constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;
 // most this long: every IPv4 network carries that much in one segment, and the senders
 // send each message in one piece. A longer one waits until the stream has been quiet.
 constexpr std::size_t kWholeSegmentBytes = 536;
-constexpr uint32_t kOpenEndQuietMs = 5;
+// Longer than one paced pass of a sender, so that the rest of a long message its queue held
+// back has gone out before the reader takes what it has.
+constexpr uint32_t kOpenEndQuietMs = 40;
 // A message that still lacks fields waits longer; then it is taken as it is.
 constexpr uint32_t kIncompleteQuietMs = 250;
 // A login reply whose address is still short of its four numbers waits this long for more.

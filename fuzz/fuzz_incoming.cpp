@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   client::HandleIncoming(state, message);
 
-  const std::vector<Line> lines = StampedLines(window, clock.Time());
+  const std::vector<LogLine> lines = StampedLines(window, clock.Time());
   const bool boot = SameText(MessageField(message, 1), kBoot);
   const std::string order = MessageField(message, 2);
   const bool leaves = boot && IsLeaveOrder(order);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       ReadLoginReply(TextFromBuffer(replyText.data(), static_cast<int>(replyText.size())));
   std::vector<std::string> wire;
   for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
-  const std::vector<Line> lines = seated.Lines();
+  const std::vector<LogLine> lines = seated.Lines();
   const ClientList& clients = seated.host.clients;
   std::string toNewcomer(kDataRequest);
 

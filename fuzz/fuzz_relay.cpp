@@ -83,7 +83,7 @@ void RunFrom(int from, std::string_view input) {
   const std::vector<std::string> messages = MessagesOf(input);
   std::vector<std::string> wire;
   for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
-  const std::vector<Line> lines = seated.Lines();
+  const std::vector<LogLine> lines = seated.Lines();
   const ClientList& clients = seated.host.clients;
 
   if (from == kSeatCount) {
@@ -104,7 +104,7 @@ void RunFrom(int from, std::string_view input) {
     Check(clients.size() == std::size(kSeats), "the list changed without a leave order");
   }
   Check(lines.size() <= messages.size(), "a message gave more than one log line");
-  for (const Line& line : lines) {
+  for (const LogLine& line : lines) {
     Check(line.colour == (sender.colour & 0xFFFFFF) || line.colour == kRed200,
           "a log line in neither the sender's colour nor red");
   }

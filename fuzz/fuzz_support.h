@@ -1,5 +1,5 @@
-// What the fuzz targets share: local socket pairs in place of TCP connections and a reader
-// for the log of a headless window.
+// What the fuzz targets share: local socket pairs in place of TCP connections, and the
+// test support's log reader held to the log's shape.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include "core/chat_log.h"
 #include "core/server_network.h"
 #include "platform/headless/headless_window.h"
+#include "support/log_lines.h"
 
 namespace chat::fuzz {
 
@@ -73,26 +74,14 @@ class ConnectionPair {
   int peerEnd = -1;
 };
 
-struct Line {
-  std::string text;
-  int32_t colour = 0;
-};
+using testing::LogLine;
 
 // The log's lines without their stamps, with their colours; every line is to be stamped.
-inline std::vector<Line> StampedLines(const HeadlessWindow& window, const TimeOfDay& time) {
-  std::vector<Line> lines;
-  const std::string stamp = TimeStamp(time);
-  for (const LogRun& run : window.Log(kChatLogId).runs) {
-    std::string_view text = run.text;
-    if (!lines.empty()) {
-      Check(!text.empty() && text.front() == '\n', "a log line does not start a new line");
-      text.remove_prefix(1);
-    }
-    Check(text.starts_with(stamp), "a log line has no stamp");
-    text.remove_prefix(stamp.size());
-    lines.push_back({std::string(text), run.colour});
-  }
-  return lines;
+inline std::vector<LogLine> StampedLines(const HeadlessWindow& window, const TimeOfDay& time) {
+  const HeadlessLog log = window.Log(kChatLogId);
+  const std::string fault = testing::LogShapeFault(log, TimeStamp(time));
+  Check(fault.empty(), fault.c_str());
+  return testing::LogLines(log);
 }
 
 // The input's bytes, cut to kMaxInput.

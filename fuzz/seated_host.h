@@ -44,7 +44,7 @@ class SeatedHost {
   SeatedHost(const SeatedHost&) = delete;
   SeatedHost& operator=(const SeatedHost&) = delete;
 
-  std::vector<Line> Lines() const { return StampedLines(window, clock.Time()); }
+  std::vector<LogLine> Lines() const { return StampedLines(window, clock.Time()); }
 
   HeadlessWindow window;
   FakeClock clock;

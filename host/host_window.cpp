@@ -1,12 +1,14 @@
 // The host window's control table, its opening and its layout rule.
 #include "host/host_window.h"
 
+#include "core/control_table.h"
+
 namespace chat {
 namespace {
 
 using K = ControlKind;
 
-constexpr HostControlRow kHostControls[] = {
+constexpr ControlRow kHostControls[] = {
     {{0, K::kGroupBox, 10, 10, 180, 80, "Host a Server"}},
     {{kServerButton, K::kPushButton, 20, 30, 160, 20, "Host"}},
     {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
@@ -25,8 +27,6 @@ constexpr HostControlRow kHostControls[] = {
 };
 
 }  // namespace
-
-std::span<const HostControlRow> HostControlTable() { return kHostControls; }
 
 void OpenHostWindow(Window& window) {
   OpenWindowFromTable(window,

@@ -1,12 +1,9 @@
-// The host window "Chat-Server": its control numbers, its control table and the layout
-// rule that follows the window's size.
+// The host window "Chat-Server": its control numbers, its opening from its table and the
+// layout rule that follows the window's size.
 #pragma once
-
-#include <span>
 
 #include "core/chat_input.h"
 #include "core/chat_log.h"
-#include "core/control_table.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -32,12 +29,6 @@ constexpr int kHostInnerHeight = 700;
 // log would grow narrower than the column beside it.
 constexpr int kHostMinInnerWidth = 400;
 constexpr int kHostMinInnerHeight = 440;
-
-// One control of the window, as it is created.
-using HostControlRow = ControlRow;
-
-// Every control, in creation order.
-std::span<const HostControlRow> HostControlTable();
 
 // Opens the window at the screen's top-left corner with its controls in table order, each
 // disabled and chosen as the table says right after its creation, and the Return shortcut

@@ -139,19 +139,6 @@ IoResult NetPeek(SocketId fd, int n) {
   return {IoStatus::kWouldBlock, 0};
 }
 
-int NetReceive(SocketId fd, char* block, int size) {
-  if (fd <= 0 || block == nullptr || size < 0) return -1;
-  return static_cast<int>(recv(static_cast<int>(fd), block, static_cast<size_t>(size), 0));
-}
-
-int NetSend(SocketId fd, std::string_view bytes) {
-  if (fd <= 0) return -1;
-  const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
-  const ssize_t sent = send(static_cast<int>(fd), bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-  return static_cast<int>(sent);
-}
-
 IoResult NetReceiveNow(SocketId fd, char* block, int size) {
   if (fd <= 0 || block == nullptr || size <= 0) return {IoStatus::kBroken, 0};
   for (;;) {

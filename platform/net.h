@@ -45,12 +45,6 @@ SocketId NetAccept(SocketId listener);
 // with their count, kWouldBlock when nothing is pending (or on an error that is not a
 // broken connection), kClosed when the peer closed or reset.
 IoResult NetPeek(SocketId fd, int n);
-// One recv without flags: bytes read, 0 when the peer closed, -1 on error or for fd 0.
-int NetReceive(SocketId fd, char* block, int size);
-// One send of the bytes, never looped, never waiting and never raising SIGPIPE: bytes the
-// kernel took (possibly fewer, 0 when it has no room now), or -1 on error or for fd 0.
-int NetSend(SocketId fd, std::string_view bytes);
-
 // One read of up to `size` bytes that never waits, also on a blocking socket.
 IoResult NetReceiveNow(SocketId fd, char* block, int size);
 // One write of up to all bytes that never waits, also on a blocking socket.

@@ -7,10 +7,7 @@ seconds=${1:-60}
 targets=(fuzz_text fuzz_relay fuzz_login fuzz_incoming)
 
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCHAT_WERROR=ON -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF \
-  -DCHAT_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_all
+bash scripts/build_fuzz.sh
 
 work=build-fuzz/fuzz/long
 rm -rf "$work"

@@ -13,29 +13,23 @@ ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" --timeout 
 # and the real binaries are left to the plain run.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-bash scripts/build.sh build-asan -DCHAT_SANITIZE=ON -DCHAT_BUILD_BENCH=OFF
+bash scripts/build.sh build-asan -DCHAT_SANITIZE=address -DCHAT_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 \
   --label-exclude 'qt|system'
 
-# The suites that run programs in threads, once more under the thread sanitizer. Address
-# randomisation is off for them: this sanitizer cannot start under some kernels' settings.
-threaded=(chat_test host_startup_test host_login_test host_relay_test host_console_test
-  client_program_test)
+# The suites labelled `threaded` (they run programs in threads), once more under the thread
+# sanitizer; only they are built there. Address randomisation is off for them (their test
+# discovery at build time too): this sanitizer cannot start under some kernels' settings.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 norandom=(setarch "$(uname -m)" -R)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_BUILD_BENCH=OFF \
-  -DCHAT_WERROR=ON -DCMAKE_CXX_FLAGS="-fsanitize=thread -Wno-maybe-uninitialized" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-"${norandom[@]}" cmake --build build-tsan --parallel "$(nproc)" --target "${threaded[@]}"
-for t in "${threaded[@]}"; do
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "${norandom[@]}" "build-tsan/tests/$t" \
-    --gtest_brief=1
-done
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_WERROR=ON \
+  -DCHAT_SANITIZE=thread -DCHAT_BUILD_BENCH=OFF >/dev/null
+"${norandom[@]}" cmake --build build-tsan --parallel "$(nproc)" --target threaded_tests
+"${norandom[@]}" ctest --test-dir build-tsan --output-on-failure --parallel "$(nproc)" \
+  --timeout 600 --label-regex threaded
 
 # The fuzz targets, built by clang, a few seconds each over their kept corpus.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCHAT_WERROR=ON -DCHAT_SANITIZE=ON -DCHAT_FUZZ=ON -DCHAT_BUILD_TESTS=OFF \
-  -DCHAT_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_all
+bash scripts/build_fuzz.sh
 ctest --test-dir build-fuzz/fuzz --output-on-failure --parallel "$(nproc)"
 
 # A packager's plain build, `cmake -DCMAKE_BUILD_TYPE=Release` and nothing more, whole, with

@@ -116,8 +116,8 @@ class PollConnectionTest : public ::testing::Test {
 
   std::string Receive() {
     std::vector<char> block(1000, '\0');
-    const int got = NetReceive(connection_, block.data(), static_cast<int>(block.size()));
-    return got > 0 ? std::string(block.data(), static_cast<size_t>(got)) : std::string();
+    const IoResult got = NetReceiveNow(connection_, block.data(), static_cast<int>(block.size()));
+    return std::string(block.data(), static_cast<size_t>(got.bytes));
   }
 
   int listener_ = -1;
@@ -168,20 +168,26 @@ TEST_F(PollConnectionTest, HostCloseShowsOnlyOnceEverythingWasRead) {
 TEST_F(PollConnectionTest, SendAfterTheHostLeftFailsWithoutSigpipe) {
   // The test runner may hand down SIGPIPE ignored, which would hide a send that raises it.
   signal(SIGPIPE, SIG_DFL);
-  EXPECT_EQ(NetSend(connection_, "MESSAGE|hi"), 10);
+  EXPECT_EQ(NetSendNow(connection_, "MESSAGE|hi").bytes, 10);
   close(host_);
   host_ = -1;
-  EXPECT_TRUE(testing::WaitUntil([&] { return NetSend(connection_, "MESSAGE|x") == -1; }));
-  for (int again = 0; again < 3; ++again) EXPECT_EQ(NetSend(connection_, "x"), -1);
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return NetSendNow(connection_, "MESSAGE|x").status == IoStatus::kBroken; }));
+  for (int again = 0; again < 3; ++again) {
+    EXPECT_EQ(NetSendNow(connection_, "x").status, IoStatus::kBroken);
+  }
 }
 
 TEST_F(PollConnectionTest, SendToAHostThatStopsReadingNeverBlocks) {
   // Fill both socket buffers; a send that blocked would hang here instead of failing.
   const std::string line(64 * 1024, 'x');
-  int sent = 0;
+  IoResult sent;
   int attempts = 0;
-  while (attempts < 10000 && (sent = NetSend(connection_, line)) > 0) ++attempts;
-  EXPECT_EQ(sent, 0) << "the kernel takes nothing more, after " << attempts << " sends";
+  while (attempts < 10000 && (sent = NetSendNow(connection_, line)).status == IoStatus::kDone) {
+    ++attempts;
+  }
+  EXPECT_EQ(sent.status, IoStatus::kWouldBlock)
+      << "the kernel takes nothing more, after " << attempts << " sends";
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "client/incoming.h"
-#include "support/client_bench.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
 using namespace std::string_literals;
-using testing::ClientBench;
 using testing::Line;
+using testing::SteppedClient;
 using testing::WaitUntil;
 
 constexpr ColourNumber kRed = 200;
@@ -156,7 +156,7 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
        {longName + " - 10.0.0.3"}},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     const std::size_t before = bench.Lines().size();
@@ -194,7 +194,7 @@ TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttention) {
       {"a broken message", "HALLO", false},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     bench.Deliver(c.message);
@@ -203,7 +203,7 @@ TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttention) {
 }
 
 TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::size_t before = bench.Lines().size();
@@ -223,7 +223,7 @@ TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
 }
 
 TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const std::size_t before = bench.Lines().size();
   HandleIncoming(bench.state, "");
@@ -231,7 +231,7 @@ TEST(ClientIncomingTest, AnEmptyTextIsAnErrorInTheMessage) {
 }
 
 TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
@@ -254,7 +254,7 @@ TEST(ClientIncomingTest, ThePeerListOnlyGrowsAndEveryNoticeRebuildsTheRecipients
 }
 
 TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_DOUBLE|Anna");
@@ -263,7 +263,7 @@ TEST(ClientIncomingTest, ARefusedNameMakesTheNextNameBoxOpenEmpty) {
 }
 
 TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::string prefix = "COLOR|255|";
@@ -307,7 +307,7 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
       {"reset", true, ""},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/client_bench.h"
 #include "support/loopback.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::ClientBench;
 using testing::Delivery;
 using testing::Line;
+using testing::SteppedClient;
 
 constexpr ColourNumber kRed = 200;
 constexpr ColourNumber kGreen = 51200;
@@ -61,7 +61,7 @@ TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
        "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7"},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     EXPECT_EQ(bench.Join(c.typed, c.colour, {{1, "DATA?"}}), 1) << c.name;
     ASSERT_TRUE(bench.state.connected) << c.name;
@@ -81,7 +81,7 @@ TEST(ClientJoinTest, EscapeOrAnEmptyNameCancelsTheJoin) {
       {"blanks only", " \t "},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     bench.state.ownName = "Vorige";
     const std::size_t before = bench.Lines().size();
@@ -96,7 +96,7 @@ TEST(ClientJoinTest, EscapeOrAnEmptyNameCancelsTheJoin) {
 }
 
 TEST(ClientJoinTest, ABoxOfNameAndAColourChooserOnOneAreAsked) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.state.ownName = "Vorige";
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
@@ -111,7 +111,7 @@ TEST(ClientJoinTest, ABoxOfNameAndAColourChooserOnOneAreAsked) {
 }
 
 TEST(ClientJoinTest, ASuccessfulJoinSwitchesToTheJoinedSet) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const std::size_t before = bench.Lines().size();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
@@ -151,7 +151,7 @@ TEST(ClientJoinTest, TheWaitTakesOnlyAnExactRequestInTime) {
       {"the request in lower case", {{1, "data?"}}, 201, false, false},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     const std::size_t before = bench.Lines().size();
     EXPECT_EQ(bench.Join("Anna", 255, c.deliveries), c.polls) << c.name;
@@ -184,7 +184,7 @@ TEST(ClientJoinTest, AConnectionThatCannotBeMadeFailsAtOnceWithTheFieldsAsTheySt
        "Konnte keine Verbindung zu Server 127.0.0.1 bei Port 65536 aufbauen!"},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     bench.window.SetText(kPortField, c.portText);
     const std::size_t before = bench.Lines().size();
@@ -206,7 +206,7 @@ TEST(ClientJoinTest, ARefusedPortLeavesTheAddressAndTheNumberAsTyped) {
   const int probe = chat::testing::ListenLoopback();
   const uint16_t port = chat::testing::BoundPort(probe);
   ::close(probe);
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.window.SetText(kPortField, std::to_string(port));
   const std::size_t before = bench.Lines().size();
@@ -215,7 +215,7 @@ TEST(ClientJoinTest, ARefusedPortLeavesTheAddressAndTheNumberAsTyped) {
 }
 
 TEST(ClientJoinTest, ANameWithTheSeparatorIsRefusedBeforeTheColourBox) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.state.peers = {"Bob - 10.0.0.2"};
   const std::size_t before = bench.Lines().size();
@@ -234,7 +234,7 @@ TEST(ClientJoinTest, ANameWithTheSeparatorIsRefusedBeforeTheColourBox) {
 }
 
 TEST(ClientJoinTest, CloseConnectionSaysGoodbyeAndLeaves) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
@@ -260,7 +260,7 @@ TEST(ClientJoinTest, CloseConnectionSaysGoodbyeAndLeaves) {
 }
 
 TEST(ClientJoinTest, ARejoinOffersTheLastNameAndChoosesTheFirstKnownPeer) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");

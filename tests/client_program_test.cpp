@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "support/client_bench.h"
 #include "support/loopback.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::ClientBench;
 using testing::Line;
+using testing::SteppedClient;
 
 TEST(ClientProgramTest, ClosingWhileJoinedSaysGoodbyeAndWaits) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   const std::size_t before = bench.Lines().size();
@@ -40,7 +40,7 @@ TEST(ClientProgramTest, ClosingWhileJoinedSaysGoodbyeAndWaits) {
 TEST(ClientProgramTest, ARunLeavesNoDescriptorOpen) {
   const int open = chat::testing::OpenDescriptorCount();
   {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255));
     bench.window.RequestClose();

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "support/client_bench.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::ClientBench;
 using testing::Line;
+using testing::SteppedClient;
 
 constexpr int kNoChoice = -1;
 
 // Joined as Anna with Bob known, Crazy-Speech drawing the second look-alike every time.
-void JoinWithBob(ClientBench& bench) {
+void JoinWithBob(SteppedClient& bench) {
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
@@ -45,7 +45,7 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
        "MESSAGE_PERSONAL|Bob - 10.0.0.2|Tv t@"},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     JoinWithBob(bench);
     if (c.toOne) bench.window.SetChecked(kToOneOption, true);
     bench.window.SelectEntry(kRecipientCombo, c.recipient);
@@ -77,7 +77,7 @@ TEST(ClientSendingTest, ABlankLineIsNotSentAndStaysInTheField) {
       {"spaces in Crazy-Speech", true, false, "  "},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     JoinWithBob(bench);
     bench.window.SetChecked(kCrazySpeechBox, c.crazy);
     bench.window.SetText(kInputField, c.typed);
@@ -111,7 +111,7 @@ TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
       {"after Crazy-Speech", true, "was|los", "vv@z|l0z"},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     JoinWithBob(bench);
     bench.window.SetChecked(kCrazySpeechBox, c.crazy);
     bench.window.SetText(kInputField, c.typed);
@@ -133,7 +133,7 @@ TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
 }
 
 TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.window.SetText(kInputField, "niemand hier");
   const std::size_t lines = bench.Lines().size();
@@ -145,7 +145,7 @@ TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
 }
 
 TEST(ClientSendingTest, AHostThatStopsReadingIsLeftOnceTheQueueIsFull) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   // The fake host reads nothing from here on; every line waits in the client's queue.

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "support/client_bench.h"
 #include "support/control_rows.h"
+#include "support/stepped_client.h"
 
 namespace chat::client {
 namespace {
 
-using testing::ClientBench;
 using testing::Line;
+using testing::SteppedClient;
 
 TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const HeadlessWindowState s = bench.window.State();
   EXPECT_TRUE(s.open);
@@ -76,7 +76,7 @@ TEST(ClientWindowTest, NoControlWithoutAWindow) {
 }
 
 TEST(ClientWindowTest, StartUpLinesFontAndBackground) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const HeadlessLog log = bench.window.Log(kChatLogId);
   EXPECT_EQ(log.fontFamily, "Fixedsys");
@@ -93,7 +93,7 @@ TEST(ClientWindowTest, StartUpLinesFontAndBackground) {
 }
 
 TEST(ClientWindowTest, FirstPassLaysOutTheLogAndTheInputRow) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const HeadlessControl log = *bench.window.Control(kChatLogId);
   EXPECT_EQ(log.width, 430);
@@ -114,7 +114,7 @@ TEST(ClientWindowTest, LayoutFollowsEveryResize) {
       {"below the smallest useful size", 100, 40},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     bench.window.Resize(c.width, c.height);
     bench.Pass();
@@ -137,7 +137,7 @@ TEST(ClientWindowTest, LayoutFollowsEveryResize) {
 }
 
 TEST(ClientWindowTest, ElevenSlowPassesPrintTheClientBanner) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.clock.SetAdvancePerRead(40);  // every pass after this one takes longer than the period
   bench.Pass();
@@ -151,7 +151,7 @@ TEST(ClientWindowTest, ElevenSlowPassesPrintTheClientBanner) {
 }
 
 TEST(ClientWindowTest, EventsOfOtherControlsAndShortcutsChangeNothing) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   bench.window.SetText(kInputField, "stays");
   const std::size_t journal = bench.window.Journal().size();
@@ -171,7 +171,7 @@ TEST(ClientWindowTest, EventsOfOtherControlsAndShortcutsChangeNothing) {
 }
 
 TEST(ClientWindowTest, ClosingWhileNotJoinedEndsAtOnceWithoutGoodbye) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   const std::size_t before = bench.Lines().size();
   bench.clock.ClearSleeps();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/login.h"
-#include "support/direct_host.h"
+#include "support/stepped_host.h"
 
 namespace chat::testing {
 namespace {
@@ -24,7 +24,7 @@ struct Arrival {
 
 void PrintTo(const Arrival& a, std::ostream* out) { *out << "{" << a.at << ", " << a.bytes << "}"; }
 
-// A DirectHost run pass by pass, with what each watched participant received and when.
+// A SteppedHost run pass by pass, with what each watched participant received and when.
 class Timeline {
  public:
   uint32_t Now() const { return direct.clock.Ticks(); }
@@ -69,7 +69,7 @@ class Timeline {
   std::vector<Arrival> Of(Participant& p) { return arrivals_[&p]; }
   std::vector<LogLine> Lines() { return direct.Lines(); }
 
-  DirectHost direct;
+  SteppedHost direct;
 
  private:
   std::vector<Participant*> watched_;

@@ -7,8 +7,8 @@
 
 #include "host/login.h"
 #include "platform/net.h"
-#include "support/direct_host.h"
 #include "support/host_run.h"
+#include "support/stepped_host.h"
 
 namespace chat::testing {
 namespace {
@@ -30,7 +30,7 @@ TEST(LoginWaitTest, TimesItsWaitAndFailsPastTheLimit) {
       {"newcomer closes", 0, 5, false, 5},
   };
   for (const auto& c : kCases) {
-    DirectHost direct;
+    SteppedHost direct;
     Participant anna{"Anna", 255, "10.0.0.1"};
     const ConnectionId connection = direct.Accept(anna.peer);
     ASSERT_NE(connection, 0) << c.name;
@@ -68,7 +68,7 @@ TEST(LoginWaitTest, ReadsTheReplyFieldsIntoTheEntry) {
       {"more fields", "Viel|7|pc|1.2.3.4|zu viel", "Viel - 1.2.3.4", 7, " - pc - 1.2.3.4"},
   };
   for (const auto& c : kCases) {
-    DirectHost direct;
+    SteppedHost direct;
     RawPeer peer;
     const ConnectionId connection = direct.Accept(peer);
     direct.Handshake(peer, connection, c.reply, 1);
@@ -98,7 +98,7 @@ TEST(LoginWaitTest, ReadsAReplyThatArrivesInPiecesOnWithinTheLimit) {
   };
   const std::string reply = "s|7|pc|10.0.0.5";
   for (const auto& c : kCases) {
-    DirectHost direct;
+    SteppedHost direct;
     RawPeer peer;
     const ConnectionId connection = direct.Accept(peer);
     direct.RunLogin(connection, [&](int ms) {
@@ -135,7 +135,7 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
       {"trailing blank", "Anna", "Anna ", false},
   };
   for (const auto& c : kCases) {
-    DirectHost direct;
+    SteppedHost direct;
     Participant present{c.present, 255, "10.0.0.1"};
     direct.LogIn(present);
     present.peer.Take(5 + present.Introduction().size());
@@ -163,7 +163,7 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
 }
 
 TEST(LoginWaitTest, IntroducesThePresentInOrderThenTheNewcomerToAll) {
-  DirectHost direct;
+  SteppedHost direct;
   Participant present[] = {
       {"Anna", 255, "10.0.0.1"}, {"Bert", 65280, "10.0.0.2"}, {"Carl", 16711680, "10.0.0.3"}};
   for (Participant& p : present) direct.LogIn(p);

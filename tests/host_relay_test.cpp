@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/relay.h"
-#include "support/direct_host.h"
 #include "support/host_run.h"
+#include "support/stepped_host.h"
 
 namespace chat::testing {
 namespace {
@@ -241,7 +241,7 @@ TEST_F(HostRelayTest, ReusedConnectionIsNeverTakenForTheDepartedParticipant) {
 }
 
 TEST(RelayReceiveTest, OneReceiveIsOneMessageCutAtItsFirstZeroByte) {
-  DirectHost direct;
+  SteppedHost direct;
   // A receive buffer that holds the largest message whole before the host reads it.
   constexpr int kLargest = 1000000;
   const int buffer = 4 * kLargest;

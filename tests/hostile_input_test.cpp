@@ -14,8 +14,8 @@
 #include "host/login.h"
 #include "host/relay.h"
 #include "platform/net.h"
-#include "support/client_bench.h"
-#include "support/direct_host.h"
+#include "support/stepped_client.h"
+#include "support/stepped_host.h"
 
 namespace chat::testing {
 namespace {
@@ -63,7 +63,7 @@ constexpr std::string_view kMark = "\x01mark";
 
 // What the host sent the participant since the last look.
 std::string SentTo(Participant& p, ConnectionId connection) {
-  NetSend(connection, kMark);
+  NetSendNow(connection, kMark);
   std::string stream = p.peer.TakeThrough(kMark);
   EXPECT_FALSE(stream.empty()) << p.name << " got no mark";
   return stream.substr(0, stream.size() - std::min(stream.size(), kMark.size()));
@@ -91,7 +91,7 @@ class HostileRelayTest : public ::testing::Test {
     newLines_.assign(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end());
   }
 
-  DirectHost direct_;
+  SteppedHost direct_;
   Participant anna_{"Anna", kAnnaColour, "10.0.0.1"};
   Participant bert_{"Bert", kBertColour, "10.0.0.2"};
   ConnectionId annaConnection_ = 0;
@@ -216,7 +216,7 @@ TEST(HostileLoginTest, AdmitsWhatTheReplyHoldsAndTellsEverybody) {
        "BOOT|CLIENT_NEW|" + kHigh + "|" + kHigh + "|0"},
   };
   for (const auto& c : kCases) {
-    DirectHost direct;
+    SteppedHost direct;
     Participant anna{"Anna", kAnnaColour, "10.0.0.1"};
     const ConnectionId annaConnection = direct.LogIn(anna);
     SentTo(anna, annaConnection);
@@ -247,7 +247,7 @@ TEST(HostileLoginTest, AdmitsWhatTheReplyHoldsAndTellsEverybody) {
 }
 
 TEST(HostileLoginTest, RefusesALongNameThatIsTakenWithTheWholeName) {
-  DirectHost direct;
+  SteppedHost direct;
   Participant first{kLongName, kAnnaColour, "10.0.0.1"};
   const ConnectionId firstConnection = direct.LogIn(first);
   SentTo(first, firstConnection);
@@ -267,7 +267,7 @@ TEST(HostileLoginTest, RefusesALongNameThatIsTakenWithTheWholeName) {
 // A message of exactly one receive block without a zero byte is taken whole, and what the
 // host sends for it goes out whole.
 TEST(HostileMegabyteTest, HostTakesAWholeBlock) {
-  DirectHost direct;
+  SteppedHost direct;
   if (!HoldMegabytes(direct.host.server.listener)) {
     GTEST_SKIP() << "the system will not give socket buffers of megabytes";
   }
@@ -379,7 +379,7 @@ TEST(HostileIncomingTest, LogsWhatTheFieldsHold) {
       {"Windows-1252 kind", kHigh + "|" + kHigh, {kError}, {}, false},
   };
   for (const auto& c : kCases) {
-    ClientBench bench;
+    SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     const std::size_t before = bench.Lines().size();
@@ -397,7 +397,7 @@ TEST(HostileIncomingTest, LogsWhatTheFieldsHold) {
 }
 
 TEST(HostileMegabyteTest, ClientTakesAWholeBlock) {
-  ClientBench bench;
+  SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
   if (!HoldMegabytes(bench.state.connection)) {

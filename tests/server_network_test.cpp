@@ -84,8 +84,8 @@ class ServerNetworkTest : public ::testing::Test {
 
   std::string Receive(ConnectionId connection) {
     std::vector<char> block(1000, '\0');
-    const int got = NetReceive(connection, block.data(), static_cast<int>(block.size()));
-    return got > 0 ? std::string(block.data(), static_cast<size_t>(got)) : std::string();
+    const IoResult got = NetReceiveNow(connection, block.data(), static_cast<int>(block.size()));
+    return std::string(block.data(), static_cast<size_t>(got.bytes));
   }
 
   int SlotOf(ConnectionId connection) const {
@@ -128,7 +128,7 @@ TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
   }
   // Non-blocking in practice: a receive with nothing queued returns at once.
   char block[16];
-  EXPECT_EQ(NetReceive(accepted, block, sizeof block), -1);
+  EXPECT_EQ(recv(static_cast<int>(accepted), block, sizeof block, 0), -1);
 }
 
 TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
@@ -304,12 +304,15 @@ TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
   signal(SIGPIPE, SIG_DFL);
   const int i = Join();
   const ConnectionId connection = peers_[i].connection;
-  EXPECT_EQ(NetSend(connection, "DATA?"), 5);
+  EXPECT_EQ(NetSendNow(connection, "DATA?").bytes, 5);
   Leave(i);
   // The first send after the close may still be taken; the peer's reset makes a later fail.
-  EXPECT_TRUE(testing::WaitUntil([&] { return NetSend(connection, "COLOR|200|x") == -1; }));
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return NetSendNow(connection, "COLOR|200|x").status == IoStatus::kBroken; }));
   // The first failure reports the reset; the ones after it are where SIGPIPE would strike.
-  for (int again = 0; again < 3; ++again) EXPECT_EQ(NetSend(connection, "x"), -1);
+  for (int again = 0; again < 3; ++again) {
+    EXPECT_EQ(NetSendNow(connection, "x").status, IoStatus::kBroken);
+  }
 }
 
 TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {

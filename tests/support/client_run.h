@@ -11,8 +11,8 @@
 #include "client/client_window.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
-#include "support/client_bench.h"
 #include "support/program_thread.h"
+#include "support/stepped_client.h"
 #include "support/wait_until.h"
 
 namespace chat::client::testing {
@@ -73,18 +73,11 @@ class ClientRun {
     return window.Click(kSendButton);
   }
 
-  std::vector<Line> Lines() const { return LogLines(window.Log(kChatLogId)); }
+  std::vector<Line> Lines() const { return chat::testing::ChatLines(window); }
   int CountLines(const std::string& text) const {
-    int count = 0;
-    for (const Line& line : Lines()) count += line.text == text ? 1 : 0;
-    return count;
+    return chat::testing::CountChatLines(window, text);
   }
-  bool HasLine(const Line& wanted) const {
-    for (const Line& line : Lines()) {
-      if (line == wanted) return true;
-    }
-    return false;
-  }
+  bool HasLine(const Line& wanted) const { return chat::testing::HasChatLine(window, wanted); }
   bool WaitForLine(const Line& wanted) {
     return WaitUntil([&] { return HasLine(wanted); });
   }

@@ -84,12 +84,8 @@ class HostRun {
   // call has then been handled.
   void Settle(int count = 2) { thread_.Settle(count); }
 
-  std::vector<LogLine> Lines() { return LogLines(window.Log(kChatLogId)); }
-  int CountLines(const std::string& text) {
-    int count = 0;
-    for (const LogLine& line : Lines()) count += line.text == text ? 1 : 0;
-    return count;
-  }
+  std::vector<LogLine> Lines() { return ChatLines(window); }
+  int CountLines(const std::string& text) { return CountChatLines(window, text); }
   bool HasLine(const std::string& text) { return CountLines(text) > 0; }
   // Waits for the line, then for the end of the pass that wrote it, so that the rest of the
   // action (the list refresh, the field) is done too.
@@ -99,12 +95,7 @@ class HostRun {
     return true;
   }
   // The lines appended from position `from` on.
-  std::vector<LogLine> LinesFrom(std::size_t from) {
-    std::vector<LogLine> lines = Lines();
-    lines.erase(lines.begin(),
-                lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
-    return lines;
-  }
+  std::vector<LogLine> LinesFrom(std::size_t from) { return ChatLines(window, from); }
 
   std::vector<std::string> Entries(int id) {
     const auto control = window.Control(id);

@@ -1,7 +1,8 @@
-// A headless log read as its reader sees it: one line per appended run, its colour, and
-// whether it starts with a time stamp (which is cut off).
+// The one reader of a headless log: a line per appended run, its colour, and whether it
+// starts with a time stamp (which is cut off); the chat log of a program window read so.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,35 +21,22 @@ struct LogLine {
 };
 
 // Long lines (a flood) are cut, so that a failure stays readable.
-inline void PrintTo(const LogLine& line, std::ostream* out) {
-  *out << "{\"" << line.text.substr(0, 200) << (line.text.size() > 200 ? "...\", " : "\", ")
-       << line.colour << (line.stamped ? ", stamped}" : "}");
-}
+void PrintTo(const LogLine& line, std::ostream* out);
 
 // Whether the text starts with a stamp "[hh:mm:ss]: ".
-inline bool StartsWithStamp(std::string_view text) {
-  static constexpr std::string_view kShape = "[00:00:00]: ";
-  if (text.size() < kShape.size()) return false;
-  for (std::size_t i = 0; i < kShape.size(); ++i) {
-    const bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == '0' ? !digit : text[i] != kShape[i]) return false;
-  }
-  return true;
-}
+bool StartsWithStamp(std::string_view text);
 
 // Every line of a log, one per appended run.
-inline std::vector<LogLine> LogLines(const HeadlessLog& log) {
-  std::vector<LogLine> lines;
-  for (const LogRun& run : log.runs) {
-    std::string_view text = run.text;
-    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-    LogLine line;
-    line.colour = run.colour;
-    line.stamped = StartsWithStamp(text);
-    line.text = line.stamped ? text.substr(12) : text;
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<LogLine> LogLines(const HeadlessLog& log);
+
+// What is wrong with the shape of the log, "" when nothing: every run after the first starts
+// a new line and, when `stamp` is given, every line starts with it.
+std::string LogShapeFault(const HeadlessLog& log, std::string_view stamp = {});
+
+// The lines of a program window's chat log from position `from` on.
+std::vector<LogLine> ChatLines(const HeadlessWindow& window, std::size_t from = 0);
+// How many lines of the chat log read `text`.
+int CountChatLines(const HeadlessWindow& window, std::string_view text);
+bool HasChatLine(const HeadlessWindow& window, const LogLine& wanted);
 
 }  // namespace chat::testing

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,22 +24,14 @@
 namespace chat {
 
 // So that a failed expectation names the event.
-inline void PrintTo(NetworkEvent event, std::ostream* os) {
-  static constexpr const char* kNames[] = {"none", "new connection", "data", "?", "lost"};
-  *os << kNames[static_cast<int>(event)];
-}
+void PrintTo(NetworkEvent event, std::ostream* os);
 
 }  // namespace chat
 
 namespace chat::testing {
 
 // The port a socket is bound to (a listener opened on port 0 gets one from the kernel).
-inline uint16_t BoundPort(int fd) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  return ntohs(address.sin_port);
-}
+uint16_t BoundPort(int fd);
 
 // Socket options a connection takes before it connects.
 struct ConnectOptions {
@@ -49,80 +40,26 @@ struct ConnectOptions {
 };
 
 // A blocking connection to 127.0.0.1:port; -1 when refused.
-inline int ConnectLoopback(uint16_t port, ConnectOptions options = {}) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int one = 1;
-  if (options.noDelay) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (options.receiveBuffer > 0) {
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBuffer, sizeof options.receiveBuffer);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+int ConnectLoopback(uint16_t port, ConnectOptions options = {});
 
 // A plain listener on 127.0.0.1 with a kernel-chosen port and no socket options; -1 on
 // failure.
-inline int ListenLoopback(int backlog = 16) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, backlog) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+int ListenLoopback(int backlog = 16);
 
 // A port that was free a moment ago: handed out by the kernel, then released.
-inline uint16_t FreePort() {
-  const int fd = ListenLoopback(1);
-  if (fd < 0) return 0;
-  const uint16_t port = BoundPort(fd);
-  close(fd);
-  return port;
-}
+uint16_t FreePort();
 
 // True when `fd` has something to read (or a close to report) within `timeoutMs`.
-inline bool BecomesReadable(int fd, int timeoutMs = 5000) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, timeoutMs) > 0;
-}
+bool BecomesReadable(int fd, int timeoutMs = 5000);
 
 // Sends all of `text` from a raw peer; false on failure.
-inline bool SendAll(int fd, std::string_view text) {
-  return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-}
+bool SendAll(int fd, std::string_view text);
 
 // Closes with a reset instead of an orderly shutdown.
-inline void ResetClose(int fd) {
-  const linger hard{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-  close(fd);
-}
+void ResetClose(int fd);
 
 // True when the peer's side reads end of file within `timeoutMs` (after any data it sent).
-inline bool SeesEof(int fd, int timeoutMs = 5000) {
-  pollfd p{fd, POLLIN, 0};
-  char scratch[256];
-  while (poll(&p, 1, timeoutMs) > 0) {
-    const ssize_t got = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (got > 0) continue;
-    if (got == 0 || errno == ECONNRESET) return true;
-    if (errno != EAGAIN && errno != EINTR) return false;
-  }
-  return false;
-}
+bool SeesEof(int fd, int timeoutMs = 5000);
 
 // One end of a connection, read as a stream (messages may arrive glued together): what came
 // and was not yet taken, and whether the other end has closed or reset it.
@@ -195,19 +132,7 @@ class LoopbackPeer {
   }
 
  private:
-  void Drain() {
-    if (fd_ < 0 || closed_) return;
-    char block[65536];
-    for (;;) {
-      const ssize_t n = recv(fd_, block, sizeof block, MSG_DONTWAIT);
-      if (n > 0) {
-        stream_.append(block, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed_ = true;
-      return;
-    }
-  }
+  void Drain();
 
   int fd_ = -1;
   bool closed_ = false;  // the other end closed or reset the connection
@@ -215,13 +140,7 @@ class LoopbackPeer {
 };
 
 // How many descriptors this process holds open.
-inline int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
+int OpenDescriptorCount();
 
 // Runs `body` while descriptor 0 is free, so the next descriptor the kernel hands out is 0;
 // stdin is put back afterwards.

@@ -21,14 +21,15 @@
 #include "platform/headless/headless_window.h"
 #include "platform/net.h"
 #include "support/host_run.h"
+#include "support/log_lines.h"
 #include "support/raw_peer.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
 
-class DirectHost {
+class SteppedHost {
  public:
-  DirectHost() {
+  SteppedHost() {
     OpenHostWindow(window);
     OpenServer(host.server, 0);
     sockaddr_in address{};
@@ -36,7 +37,7 @@ class DirectHost {
     ::getsockname(host.server.listener, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
   }
-  ~DirectHost() { CloseServer(host.server); }
+  ~SteppedHost() { CloseServer(host.server); }
 
   // Connects the peer and lets the host accept it; the new connection.
   ConnectionId Accept(RawPeer& peer) {
@@ -124,7 +125,7 @@ class DirectHost {
     }
   }
 
-  std::vector<LogLine> Lines() { return LogLines(window.Log(kChatLogId)); }
+  std::vector<LogLine> Lines() { return ChatLines(window); }
 
   HeadlessWindow window;
   FakeClock clock;

@@ -29,7 +29,6 @@ using chat::testing::WaitUntil;
 
 // One line of the log as the participant reads it.
 using Line = chat::testing::LogLine;
-using chat::testing::LogLines;
 
 // What the fake host sends in the join wait: the bytes go out just before poll `poll`
 // (counting from 1) and are pending at the client when it polls.
@@ -38,13 +37,13 @@ struct Delivery {
   std::string bytes;
 };
 
-class ClientBench {
+class SteppedClient {
  public:
-  ClientBench() {
+  SteppedClient() {
     net.computerName = "clientbox";
     net.ownAddress = AddressFromBytes(10, 0, 0, 7);
   }
-  ~ClientBench() { ShutDown(state.frame, program); }
+  ~SteppedClient() { ShutDown(state.frame, program); }
 
   HeadlessWindow window;
   FakeClock clock{1000, {12, 34, 56}};
@@ -108,13 +107,10 @@ class ClientBench {
     }
   }
 
-  std::vector<Line> Lines() const { return LogLines(window.Log(kChatLogId)); }
+  std::vector<Line> Lines() const { return chat::testing::ChatLines(window); }
   // The lines appended from position `from` on.
   std::vector<Line> LinesFrom(std::size_t from) const {
-    std::vector<Line> lines = Lines();
-    lines.erase(lines.begin(),
-                lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
-    return lines;
+    return chat::testing::ChatLines(window, from);
   }
   std::vector<std::string> Recipients() const { return window.Control(kRecipientCombo)->entries; }
   int SelectedRecipient() const { return window.Control(kRecipientCombo)->selection; }

@@ -1,0 +1,206 @@
+// The room's logins, its reader thread and its count of the numbered lines.
+#include "support/room.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+
+namespace chat::testing {
+
+std::string NumberedText(int seq, std::string_view padding) {
+  return std::string(padding) + "#" + std::to_string(seq) + "~";
+}
+
+int NumberedSeq(std::string_view text) {
+  const std::size_t hash = text.rfind('#');
+  if (hash == std::string_view::npos) return -1;
+  int seq = -1;
+  const char* last = text.data() + text.size();
+  if (std::from_chars(text.data() + hash + 1, last, seq).ptr != last) return -1;
+  return seq;
+}
+
+bool Room::WaitForEach(const std::vector<int>& who, const std::function<bool(const Member&)>& holds,
+                       std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        std::lock_guard lock(mutex_);
+        for (int i : who) {
+          if (!holds(*members_[At(i)])) return false;
+        }
+        return true;
+      },
+      timeout);
+}
+
+Room::~Room() {
+  StopReading();
+  for (auto& m : members_) CloseMember(*m, false);
+}
+
+bool Room::Join(uint16_t port, int count, std::string* failure) {
+  for (int k = 0; k < count; ++k) {
+    auto m = std::make_unique<Member>();
+    const int index = static_cast<int>(members_.size());
+    m->name = options_.namePrefix + std::to_string(index);
+    m->colour = 0x100000 + index;
+    if (reading_ || !LogInMember(*m, port)) {
+      if (failure != nullptr) *failure = m->name + " could not log in";
+      return false;
+    }
+    members_.push_back(std::move(m));
+  }
+  return true;
+}
+
+void Room::StartReading() {
+  if (reading_) return;
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    Member& m = *members_[i];
+    if (m.fd < 0) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u32 = static_cast<uint32_t>(i);
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, m.fd, &event) == 0) m.watched = true;
+  }
+  stop_ = false;
+  reading_ = true;
+  reader_ = std::thread([this] { ReadLoop(); });
+}
+
+void Room::StopReading() {
+  if (!reading_) return;
+  stop_ = true;
+  reader_.join();
+  close(epoll_);
+  epoll_ = -1;
+  reading_ = false;
+}
+
+bool Room::SendLine(int i, int seq, std::string_view padding) {
+  const std::string message = PublicMessage(NumberedText(seq, padding));
+  const int fd = Fd(i);
+  {
+    std::lock_guard lock(mutex_);
+    if (seq >= 0 && static_cast<std::size_t>(seq) < records_.size()) {
+      records_[static_cast<std::size_t>(seq)].sent = std::chrono::steady_clock::now();
+    }
+  }
+  return SendAll(fd, message);
+}
+
+bool Room::ReadUntil(int fd, std::string& stream, std::string_view text,
+                     std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::array<char, 4096> block{};
+  while (stream.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    const ssize_t got = recv(fd, block.data(), block.size(), MSG_DONTWAIT);
+    if (got > 0) {
+      stream.append(block.data(), static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Room::LogInMember(Member& m, uint16_t port) const {
+  const std::string reply = LoginReplyMessage(m.name, m.colour, kHostName, kAddress);
+  const std::string introduction = ClientNewMessage(m.name, kAddress, m.colour);
+  // The host sends the introductions of everybody present before the newcomer's own.
+  const auto introductionWait = std::chrono::milliseconds(5000 + 120 * Size());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    m.fd = ConnectLoopback(port, {.noDelay = true, .receiveBuffer = options_.receiveBuffer});
+    if (m.fd < 0) continue;
+    std::string stream;
+    if (ReadUntil(m.fd, stream, kDataRequest, std::chrono::seconds(5)) && SendAll(m.fd, reply) &&
+        ReadUntil(m.fd, stream, introduction, introductionWait)) {
+      m.stream = stream.substr(stream.find(introduction) + introduction.size());
+      return true;
+    }
+    close(m.fd);
+    m.fd = -1;
+  }
+  return false;
+}
+
+void Room::CloseMember(Member& m, bool reset) {
+  if (m.fd < 0) return;
+  if (m.watched) epoll_ctl(epoll_, EPOLL_CTL_DEL, m.fd, nullptr);
+  m.watched = false;
+  if (reset) {
+    ResetClose(m.fd);
+  } else {
+    close(m.fd);
+  }
+  m.fd = -1;
+}
+
+void Room::ReadLoop() {
+  std::array<epoll_event, 256> events{};
+  std::vector<char> block(1 << 16);
+  while (!stop_) {
+    const int ready = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 20);
+    for (int k = 0; k < ready; ++k) {
+      std::lock_guard lock(mutex_);
+      Member& m = *members_[events[static_cast<std::size_t>(k)].data.u32];
+      if (m.watched) ReadMember(m, block);
+    }
+  }
+}
+
+void Room::ReadMember(Member& m, std::vector<char>& block) {
+  for (;;) {
+    const ssize_t got = recv(m.fd, block.data(), block.size(), MSG_DONTWAIT);
+    if (got > 0) {
+      const SteadyTime now = std::chrono::steady_clock::now();
+      bytes_ += got;
+      m.stream.append(block.data(), static_cast<std::size_t>(got));
+      TakeLines(m, now);
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    m.closedByHost = true;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, m.fd, nullptr);
+    m.watched = false;
+    return;
+  }
+}
+
+void Room::TakeLines(Member& m, SteadyTime now) {
+  for (;;) {
+    const std::size_t end = m.stream.find('~');
+    if (end == std::string::npos) return;
+    const std::string_view segment(m.stream.data(), end);
+    const std::size_t color = segment.rfind("COLOR|");
+    const std::size_t hash = segment.rfind('#');
+    const bool inLine =
+        color != std::string_view::npos && hash != std::string_view::npos && hash > color;
+    const int seq = inLine ? NumberedSeq(segment) : -1;
+    if (seq < 0) {
+      ++garbled_;
+    } else {
+      ++m.lineCount;
+      m.lastLine = seq;
+      if (options_.keepLines) m.lines.push_back(seq);
+      if (static_cast<std::size_t>(seq) < records_.size()) {
+        LineRecord& record = records_[static_cast<std::size_t>(seq)];
+        if (record.receipts++ == 0) record.firstReceived = now;
+        record.lastReceived = now;
+      }
+    }
+    m.stream.erase(0, end + 1);
+  }
+}
+
+}  // namespace chat::testing
