@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them: the load tool's full sweep of room sizes, the busy
-# room's sweep, the throughput and idle tools, then every Google Benchmark program.
-# `bench.sh load relay` runs only those; `bench.sh peer` runs the host's fan-out beside
-# ngIRCd's (the harness in $NGIRCD_HARNESS). The figures go to stdout and to
+# room's sweep, the logins beside a room, the throughput and idle tools, then every Google
+# Benchmark program. `bench.sh load relay` runs only those; `bench.sh peer` runs the host's
+# fan-out beside ngIRCd's (the harness in $NGIRCD_HARNESS). The figures go to stdout and to
 # build-bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,11 +11,12 @@ dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHAT_WERROR=ON >/dev/null
 
 declare -A targets=(
-  [load]=load_tool [busy]=busy_room [relay]=relay_bench [text]=text_bench [log]=log_append_bench
-  [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool [peer]=load_tool
+  [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
+  [log]=log_append_bench [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool
+  [peer]=load_tool
 )
 chosen=("$@")
-[ ${#chosen[@]} -gt 0 ] || chosen=(load busy rate idle relay text log poll)
+[ ${#chosen[@]} -gt 0 ] || chosen=(load busy login rate idle relay text log poll)
 mkdir -p "$dir/results"
 echo "$(nproc) cores; $(uname -srm)" | tee "$dir/results/machine.txt"
 
@@ -41,6 +42,9 @@ for name in "${chosen[@]}"; do
       tee "$dir/results/$target.txt"
   elif [ "$name" = idle ]; then
     QT_QPA_PLATFORM=offscreen "$dir/bench/$target" 20 | tee "$dir/results/$target.txt"
+  elif [ "$name" = login ]; then
+    "$dir/bench/$target" --sizes 50,254 --lines 100 --silent-room 50 --silent 20 --rounds 5 \
+      --fill 254 | tee "$dir/results/$target.txt"
   elif [ "$name" = busy ]; then
     "$dir/bench/$target" --sizes 5,50,254 --rates 10,30,100 --seconds 10 |
       tee "$dir/results/$target.txt"
