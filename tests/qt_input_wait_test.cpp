@@ -22,21 +22,7 @@ using testing::ConnectLoopback;
 using testing::ListenLoopback;
 using testing::SendAll;
 
-// Both ends of one loopback connection.
-struct Pair {
-  Pair() {
-    const int listener = ListenLoopback(1);
-    near = ConnectLoopback(BoundPort(listener));
-    far = accept(listener, nullptr, nullptr);
-    close(listener);
-  }
-  ~Pair() {
-    if (near >= 0) close(near);
-    if (far >= 0) close(far);
-  }
-  int near = -1;
-  int far = -1;
-};
+using Pair = testing::LoopbackPair;
 
 // Far beyond the action's moment: a wait still running then did not wake on it.
 constexpr uint32_t kLongWaitMs = 5000;
