@@ -67,8 +67,8 @@ int64_t Micros(const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_use
   HeadlessWindow window;
   FakeNetStack net;
   net.computerName = "loadhost";
-  HostState state(
-      window, Platform{testing::SkipPausesWhile(RealClock(), shared.filling), net.AsNetStack()});
+  HostState state(window, Platform{RealClock(), net.AsNetStack()});
+  testing::FillFastWhile(state, shared.filling);
   Program program = MakeHostProgram(state);
   bool closeAsked = false;
   int64_t operatorTaken = 0;

@@ -81,8 +81,8 @@ void Click(QtWindow& window, int id) {
   testing::RaiseDescriptorLimit();
   QtWindow window;
   FakeNetStack net;
-  HostState state(
-      window, Platform{testing::SkipPausesWhile(RealClock(), shared.filling), net.AsNetStack()});
+  HostState state(window, Platform{RealClock(), net.AsNetStack()});
+  testing::FillFastWhile(state, shared.filling);
   RunChild(
       shared, state.frame, MakeHostProgram(state),
       [&] {

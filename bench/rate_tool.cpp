@@ -59,8 +59,8 @@ Result Measure(double rate, const Options& options, const testing::CpuSplit& cpu
   std::atomic<bool> filling{true};
   HeadlessWindow window;
   FakeNetStack net;
-  HostState state(window,
-                  Platform{testing::SkipPausesWhile(RealClock(), filling), net.AsNetStack()});
+  HostState state(window, Platform{RealClock(), net.AsNetStack()});
+  testing::FillFastWhile(state, filling);
   testing::ProgramThread host(window);
   Program program = MakeHostProgram(state);
   program.openWindow = [&cpus, open = program.openWindow] {

@@ -44,6 +44,7 @@ struct FullRoom {
     OpenHostWindow(window);
     if (OpenServer(host.server, 0) == 0) return;
     host.serverOpen = true;
+    host.introductionPauseMs = 0;  // filled once, and nobody logs in afterwards
     filling = true;
     std::atomic<bool> filled{false};
     std::thread loop([&] {

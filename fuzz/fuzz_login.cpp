@@ -1,5 +1,7 @@
 // Fuzzes the login handshake: the input is a newcomer's answer to "DATA?", read by a host
-// with three participants present; the outcome on the log, the list and every wire is checked.
+// with three participants present whose clock moves only to the login's due times; the
+// outcome on the log, the list and every wire is checked.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,9 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input = InputBytes(data, size);
   SeatedHost seated(kSeats, 1);
   const ConnectionPair& newcomer = seated.pairs.back();
-  // The answer is waiting before the first poll of the wait.
+  // The answer is waiting before the first step of the login; later steps come when the
+  // login says the next one is due, as a loop that sleeps until then would run them.
   newcomer.Send(input);
   HandleNewConnection(seated.host, newcomer.programEnd);
+  for (int step = 0; step < 100; ++step) {
+    AdvanceLogins(seated.host);
+    if (seated.host.logins.empty()) break;
+    const uint32_t due = NextLoginDueIn(seated.host, seated.clock.Ticks());
+    Check(due != kNeverDue, "a running login has no due time");
+    seated.clock.Advance(std::max<uint32_t>(due, 1));
+  }
+  Check(seated.host.logins.empty(), "the login did not end at its due times");
 
   // The reply is read once it holds its four fields, up to where a keyword begins.
   const FrontMessage front = MeasureLoginReply(input);

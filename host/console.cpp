@@ -9,6 +9,7 @@
 #include "core/protocol.h"
 #include "core/text.h"
 #include "host/host_window.h"
+#include "host/login.h"
 
 namespace chat {
 namespace {
@@ -23,8 +24,15 @@ void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamp
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
 }
 
+// The close orders go out at once, also to a newcomer still being introduced: nothing
+// follows them.
 void SendToAll(HostState& host, std::string_view message) {
   for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, message);
+}
+
+// Lines and notices wait behind the introductions of a newcomer still being introduced.
+void TellAll(HostState& host, std::string_view message) {
+  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, message);
 }
 
 void SwitchChatControls(Window& window, bool open) {
@@ -70,7 +78,8 @@ void CloseHostServer(HostState& host) {
 }
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
-  SendToAll(host, ColorMessage(kHostColour, HostPublicLine(text)));
+  const std::string line = ColorMessage(kHostColour, HostPublicLine(text));
+  TellAll(host, line);
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
@@ -88,7 +97,7 @@ void SendHostLine(HostState& host) {
       Log(host, kNoRecipient, kRed200, false);
       return;
     }
-    SendTo(host.server, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    SendToClient(host, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
     Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
   }
   window.SetText(kInputField, "");
@@ -107,7 +116,7 @@ void KickSelectedClient(HostState& host) {
   const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
-  SendToAll(host, told);
+  TellAll(host, told);
 }
 
 void SayGoodbye(HostState& host) {

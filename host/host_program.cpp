@@ -1,6 +1,7 @@
 // The host's dispatch of network and window events, and its run inside the frame.
 #include "host/host_program.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/server_network.h"
@@ -13,14 +14,23 @@
 namespace chat {
 namespace {
 
-// What each network event starts, with the event's connection.
+// A newcomer's bytes are its login's until its reply has been taken.
+void HandleData(HostState& state, ConnectionId connection) {
+  if (!HandleLoginData(state, connection)) HandleClientData(state, connection);
+}
+
+void HandleLost(HostState& state, ConnectionId connection) {
+  HandleLoginLost(state, connection);
+  HandleConnectionLost(state, connection);
+}
+
+// What the other network events start, with the event's connection.
 constexpr struct {
   NetworkEvent event;
   void (*handler)(HostState& state, ConnectionId connection);
 } kNetworkHandlers[] = {
-    {kNewConnection, HandleNewConnection},
-    {kDataPending, HandleClientData},
-    {kConnectionLost, HandleConnectionLost},
+    {kDataPending, HandleData},
+    {kConnectionLost, HandleLost},
 };
 
 bool ToggleServer(HostState& state, const WindowEvent&) {
@@ -65,7 +75,16 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 void HostNetworkStep(HostState& state) {
   if (!state.serverOpen) return;
-  const NetworkEvent event = PollServer(state.server, state.frame.platform.clock.tickCount());
+  // Timed work first: the logins' due steps are no event of the pass.
+  AdvanceLogins(state);
+  const Clock& clock = state.frame.platform.clock;
+  NetworkEvent event = PollServer(state.server, clock.tickCount());
+  // Newcomers go into their logins as they come, so that a crowd at the door keeps nobody's
+  // line waiting; the table's size bounds them.
+  while (event == kNewConnection) {
+    HandleNewConnection(state, EventConnection(state.server));
+    event = PollServer(state.server, clock.tickCount());
+  }
   const ConnectionId connection = EventConnection(state.server);
   for (const auto& row : kNetworkHandlers) {
     if (row.event == event) row.handler(state, connection);
@@ -74,7 +93,8 @@ void HostNetworkStep(HostState& state) {
 
 uint32_t HostNextDueIn(HostState& state) {
   if (!state.serverOpen) return kNeverDue;
-  return NextHeldMessageDue(state.server, state.frame.platform.clock.tickCount());
+  const uint32_t now = state.frame.platform.clock.tickCount();
+  return std::min(NextHeldMessageDue(state.server, now), NextLoginDueIn(state, now));
 }
 
 bool HostWindowStep(HostState& state) {

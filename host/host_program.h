@@ -14,9 +14,11 @@ namespace chat {
 inline constexpr std::array<std::string_view, 5> kHostBanner = {
     "###########", "#         #", "#  NoFPS  #", "#         #", "###########"};
 
-// While the server is open: one poll of the server and the dispatch of its event.
+// While the server is open: the logins' due steps, every newcomer waiting at the door into
+// its login, then one event of the server's poll and its dispatch.
 void HostNetworkStep(HostState& state);
-// Milliseconds until the host has timed work: a held message due; kNeverDue when none.
+// Milliseconds until the host has timed work: a held message or a login's step due;
+// kNeverDue when none.
 uint32_t HostNextDueIn(HostState& state);
 // Takes at most one window event and dispatches it; false when the loop is to end.
 bool HostWindowStep(HostState& state);

@@ -5,6 +5,7 @@
 
 #include "core/frame.h"
 #include "core/server_network.h"
+#include "host/login_state.h"
 #include "host/registry.h"
 
 namespace chat {
@@ -16,6 +17,10 @@ struct HostState {
   bool serverOpen = false;
   ServerNetwork server;
   ClientList clients;
+  // Newcomers whose login runs, in order of arrival; one joins `clients` when admitted.
+  std::vector<Login> logins;
+  // Kept before each introduction to a newcomer; tools that fill a room fast set it to 0.
+  uint32_t introductionPauseMs = kIntroductionPauseMs;
 };
 
 }  // namespace chat

@@ -1,10 +1,12 @@
-// The login handshake of one newcomer, run to its end inside the pass that accepted it.
+// The login of each newcomer as a record that the network step advances: awaiting the
+// reply, introducing, releasing what was held; the host serves everybody else meanwhile.
 #include "host/login.h"
 
 #include <algorithm>
 #include <string>
 
 #include "core/chat_log.h"
+#include "core/framing.h"
 #include "core/protocol.h"
 #include "core/text.h"
 
@@ -13,52 +15,158 @@ namespace {
 
 constexpr std::string_view kLoginFailedLine = "Anmeldung fehlgeschlagen!1";
 
-enum class WaitResult { kAnswered, kFailed };
+using StepFunction = bool (*)(HostState& host, Login& login, uint32_t now);  // true: over
 
-// Polls the newcomer alone until its reply holds its four fields, it closes, or the poll
-// count passes the limit. A reply read in the poll that passes the limit still fails.
-WaitResult AwaitLoginReply(HostState& host, ConnectionId newcomer, LoginReply& reply) {
-  const Clock& clock = host.frame.platform.clock;
-  for (int polls = 1;; ++polls) {
-    clock.sleep(kLoginPollPauseMs);
-    const uint32_t now = clock.tickCount();
-    const NetworkEvent event = PollOneConnection(host.server, newcomer, now);
-    bool answered = false;
-    if (Stream* stream = StreamOf(host.server, newcomer)) {
-      if (event == kDataPending) ReadAvailable(newcomer, *stream, now);
-      // Looked at in every poll: a reply still arriving may be due without new bytes.
-      std::string text;
-      if (TakeLoginReply(*stream, now, text)) {
-        reply = ReadLoginReply(text);
-        answered = true;
-      }
-    }
-    if (event == kConnectionLost || polls > kLoginWaitLimit) return WaitResult::kFailed;
-    if (answered) return WaitResult::kAnswered;
-  }
+void Log(HostState& host, std::string_view text, ColourNumber colour) {
+  AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, true);
 }
 
-void Admit(HostState& host, const ClientEntry& newcomer, std::string_view hostName) {
-  Window& window = host.frame.window;
-  const Clock& clock = host.frame.platform.clock;
-  AppendLogLine(window, clock,
-                "Neuer Client wird angemeldet: " + newcomer.name + " - " +
-                    FormatDecimal(newcomer.connectionId) + " - " + std::string(hostName) + " - " +
-                    newcomer.address,
-                newcomer.colour, true);
-  // The pauses keep the introductions apart on the newcomer's stream.
-  for (const ClientEntry& other : host.clients) {
-    if (SameText(other.name, newcomer.name)) continue;
-    clock.sleep(kIntroductionPauseMs);
-    SendTo(host.server, newcomer.connectionId,
+// Tick counts are whole milliseconds, and sending and reading each take a varying moment: a
+// few more than the pause keep the whole pause between two arrivals at the newcomer.
+constexpr uint32_t kPauseMarginMs = 5;
+
+uint32_t PauseLeft(const HostState& host, const Login& login, uint32_t now) {
+  const uint32_t pause = host.introductionPauseMs;
+  const uint32_t since = now - login.lastSentAt;
+  return pause == 0 || since >= pause + kPauseMarginMs ? 0 : pause + kPauseMarginMs - since;
+}
+
+bool PauseOver(const HostState& host, const Login& login, uint32_t now) {
+  return PauseLeft(host, login, now) == 0;
+}
+
+bool Fail(HostState& host, Login& login) {
+  Log(host, kLoginFailedLine, kPureRed);
+  // A newcomer without an entry cannot stay connected.
+  CloseWhenFlushed(host.server, login.connection);
+  RefreshClientViews(host.clients, host.frame.window);
+  return true;
+}
+
+// Skips those who left since the admission; true while somebody is still to be introduced.
+bool NextPresent(const HostState& host, Login& login) {
+  while (login.introduced < login.present.size()) {
+    const ClientEntry& other = login.present[login.introduced];
+    const int at = FindClientByConnection(host.clients, other.connectionId);
+    if (at >= 0 && host.clients[static_cast<std::size_t>(at)].name == other.name) return true;
+    ++login.introduced;
+  }
+  return false;
+}
+
+// What was held follows one message a pause, as the introductions did: an existing client
+// keeps messages apart only by such pauses.
+bool Release(HostState& host, Login& login, uint32_t now) {
+  if (!PauseOver(host, login, now)) return false;
+  SendTo(host.server, login.connection, login.held[login.released++]);
+  login.lastSentAt = now;
+  return login.released == login.held.size();
+}
+
+bool Introduce(HostState& host, Login& login, uint32_t now) {
+  // One a pass, as the pause allows; all at once without a pause.
+  while (NextPresent(host, login)) {
+    if (!PauseOver(host, login, now)) return false;
+    const ClientEntry& other = login.present[login.introduced++];
+    SendTo(host.server, login.connection,
            ClientNewMessage(other.name, other.address, other.colour));
+    login.lastSentAt = now;
   }
-  const std::string introduction =
-      ClientNewMessage(newcomer.name, newcomer.address, newcomer.colour);
-  for (const ClientEntry& entry : host.clients) {
-    SendTo(host.server, entry.connectionId, introduction);
+  // Its own introduction comes last, right behind the others', as it always did.
+  const int at = FindClientByConnection(host.clients, login.connection);
+  const ClientEntry& self = host.clients[static_cast<std::size_t>(at)];
+  SendTo(host.server, login.connection, ClientNewMessage(self.name, self.address, self.colour));
+  Log(host, "Fertig!", self.colour);
+  login.step = LoginStep::kReleasing;
+  return login.held.empty();
+}
+
+bool Admit(HostState& host, Login& login, const LoginReply& reply, uint32_t now) {
+  host.clients.push_back({reply.name, login.connection, reply.colour, reply.address});
+  if (NameIsRefused(host.clients, reply.name)) {
+    host.clients.pop_back();
+    SendTo(host.server, login.connection, ClientDoubleMessage(reply.name));
+    CloseWhenFlushed(host.server, login.connection);
+    RefreshClientViews(host.clients, host.frame.window);
+    return true;
   }
-  AppendLogLine(window, clock, "Fertig!", newcomer.colour, true);
+  // What came behind the reply is the participant's first say: the relay takes it.
+  Stream& stream = *StreamOf(host.server, login.connection);
+  stream.inbox.insert(0, login.reply.inbox);
+  stream.lastArrival = login.reply.lastArrival;
+  stream.peerClosed = login.reply.peerClosed;
+
+  const ClientEntry& self = host.clients.back();
+  Log(host,
+      "Neuer Client wird angemeldet: " + self.name + " - " + FormatDecimal(self.connectionId) +
+          " - " + reply.hostName + " - " + self.address,
+      self.colour);
+  const std::string introduction = ClientNewMessage(self.name, self.address, self.colour);
+  for (std::size_t i = 0; i + 1 < host.clients.size(); ++i) {
+    const ClientEntry& other = host.clients[i];
+    SendToClient(host, other.connectionId, introduction);
+    if (!SameText(other.name, self.name)) login.present.push_back(other);
+  }
+  login.step = LoginStep::kIntroducing;
+  login.lastSentAt = now;
+  RefreshClientViews(host.clients, host.frame.window);
+  return Introduce(host, login, now);
+}
+
+bool AwaitReply(HostState& host, Login& login, uint32_t now) {
+  ReadAvailable(login.connection, login.reply, now);
+  std::string text;
+  const bool taken = TakeLoginReply(login.reply, now, text);
+  const bool late = now - login.startedAt >= kLoginWaitMs;
+  if (taken && !late) return Admit(host, login, ReadLoginReply(text), now);
+  // Gone before its reply was whole: nothing more can come.
+  const bool gone = login.reply.peerClosed &&
+                    MeasureLoginReply(login.reply.inbox).state == FrontState::kIncomplete;
+  return (taken || late || gone) && Fail(host, login);
+}
+
+constexpr struct {
+  LoginStep step;
+  StepFunction advance;
+} kLoginSteps[] = {
+    {LoginStep::kAwaitingReply, AwaitReply},
+    {LoginStep::kIntroducing, Introduce},
+    {LoginStep::kReleasing, Release},
+};
+
+bool Advance(HostState& host, Login& login, uint32_t now) {
+  for (const auto& row : kLoginSteps) {
+    if (row.step == login.step) return row.advance(host, login, now);
+  }
+  return true;
+}
+
+// The newcomer's slot is gone, or, once admitted, its entry.
+bool NewcomerGone(HostState& host, const Login& login) {
+  if (StreamOf(host.server, login.connection) == nullptr) return true;
+  return login.step != LoginStep::kAwaitingReply &&
+         FindClientByConnection(host.clients, login.connection) < 0;
+}
+
+// When the reply waiting in `stream` may be taken without new bytes: after the short quiet
+// of a long reply, then after the longer one of an address still short of its numbers.
+uint32_t ReplyDueIn(const Stream& stream, uint32_t now) {
+  if (stream.inbox.empty()) return kNeverDue;
+  const uint32_t since = now - stream.lastArrival;
+  if (since < kOpenEndQuietMs) return kOpenEndQuietMs - since;
+  if (since < kLoginReplyQuietMs) return kLoginReplyQuietMs - since;
+  return kNeverDue;
+}
+
+Login* LoginOf(HostState& host, ConnectionId connection) {
+  for (Login& login : host.logins) {
+    if (login.connection == connection) return &login;
+  }
+  return nullptr;
+}
+
+void EndLogin(HostState& host, const Login& login) {
+  host.logins.erase(host.logins.begin() + (&login - host.logins.data()));
 }
 
 }  // namespace
@@ -71,32 +179,60 @@ bool NameIsRefused(const ClientList& clients, std::string_view name) {
 }
 
 void HandleNewConnection(HostState& host, ConnectionId connection) {
-  Window& window = host.frame.window;
-  host.clients.emplace_back().connectionId = connection;
+  const uint32_t now = host.frame.platform.clock.tickCount();
+  Login& login = host.logins.emplace_back();
+  login.connection = connection;
+  login.startedAt = now;
   SendTo(host.server, connection, kDataRequest);
+}
 
-  LoginReply reply;
-  bool admitted = false;
-  if (AwaitLoginReply(host, connection, reply) == WaitResult::kFailed) {
-    AppendLogLine(window, host.frame.platform.clock, kLoginFailedLine, kPureRed, true);
-  } else {
-    ClientEntry& entry = host.clients.back();  // the list has not changed meanwhile
-    entry.name = reply.name;
-    entry.colour = reply.colour;
-    entry.address = reply.address;
-    if (NameIsRefused(host.clients, reply.name)) {
-      SendTo(host.server, connection, ClientDoubleMessage(reply.name));
+void AdvanceLogins(HostState& host) {
+  // By index: a step may hold messages for other logins, but adds or removes none. One that
+  // is over lets go of its connection at once, so that nothing more is held for it. The
+  // clock is read for each: an admission before it may have taken a while.
+  for (std::size_t i = 0; i < host.logins.size(); ++i) {
+    Login& login = host.logins[i];
+    const uint32_t now = host.frame.platform.clock.tickCount();
+    if (NewcomerGone(host, login) || Advance(host, login, now)) login.connection = 0;
+  }
+  std::erase_if(host.logins, [](const Login& login) { return login.connection == 0; });
+}
+
+bool HandleLoginData(HostState& host, ConnectionId connection) {
+  Login* login = LoginOf(host, connection);
+  if (login == nullptr || login->step != LoginStep::kAwaitingReply) return false;
+  if (AwaitReply(host, *login, host.frame.platform.clock.tickCount())) EndLogin(host, *login);
+  return true;
+}
+
+void HandleLoginLost(HostState& host, ConnectionId connection) {
+  Login* login = LoginOf(host, connection);
+  if (login == nullptr) return;
+  if (login->step == LoginStep::kAwaitingReply) Fail(host, *login);
+  EndLogin(host, *login);
+}
+
+uint32_t NextLoginDueIn(const HostState& host, uint32_t now) {
+  uint32_t due = kNeverDue;
+  for (const Login& login : host.logins) {
+    if (login.step == LoginStep::kAwaitingReply) {
+      const uint32_t waited = now - login.startedAt;
+      due = std::min(
+          {due, waited >= kLoginWaitMs ? 0 : kLoginWaitMs - waited, ReplyDueIn(login.reply, now)});
     } else {
-      admitted = true;
-      Admit(host, entry, reply.hostName);
+      due = std::min(due, PauseLeft(host, login, now));
     }
   }
-  if (!admitted) {
-    host.clients.pop_back();
-    // A newcomer that was turned away cannot stay connected without an entry.
-    CloseWhenFlushed(host.server, connection);
+  return due;
+}
+
+void SendToClient(HostState& host, ConnectionId connection, std::string_view text) {
+  Login* login = LoginOf(host, connection);
+  if (login != nullptr && login->step != LoginStep::kAwaitingReply) {
+    login->held.emplace_back(text);
+    return;
   }
-  RefreshClientViews(host.clients, window);
+  SendTo(host.server, connection, text);
 }
 
 }  // namespace chat

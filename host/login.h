@@ -1,22 +1,33 @@
 // The login handshake: asks a newcomer for its data, refuses a taken name, and introduces
-// everybody to everybody.
+// everybody to everybody, one step per pass as the clock makes it due.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/server_network.h"
 #include "host/host_state.h"
 
 namespace chat {
 
-constexpr int kLoginWaitLimit = 200;           // the wait fails once its poll count exceeds this
-constexpr uint32_t kLoginPollPauseMs = 1;      // before each poll of the wait
-constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
-
-// Runs the whole handshake for a connection just accepted, inside the caller's pass: the
-// newcomer is admitted into the client list, or its entry is removed again. The wait looks
-// at the newcomer's connection alone; other connections' data and newcomers stay queued.
+// A connection just accepted: "DATA?" goes out and its login starts. The newcomer joins the
+// client list only once its reply has been read and its name is free.
 void HandleNewConnection(HostState& host, ConnectionId connection);
+// Takes every login one step on where the clock or the newcomer's bytes allow it: a reply is
+// read from that newcomer alone, introductions go out one pause apart. Logins whose
+// newcomer has gone (left, kicked, server closed) end without a word.
+void AdvanceLogins(HostState& host);
+// Data on a connection whose reply is awaited is its login's: read now; true then, false
+// for any other connection.
+bool HandleLoginData(HostState& host, ConnectionId connection);
+// The connection was lost: a login still waiting for its reply fails; one that introduces
+// ends (the departure itself is the relay's).
+void HandleLoginLost(HostState& host, ConnectionId connection);
+// Milliseconds until some login's next step is due; kNeverDue when none runs.
+uint32_t NextLoginDueIn(const HostState& host, uint32_t now);
+// Sends a message to a participant; to a newcomer still being introduced it is held and
+// follows its introductions after one more pause.
+void SendToClient(HostState& host, ConnectionId connection, std::string_view text);
 // A name the host turns away like a taken one: held by another entry of the list (the
 // newcomer's own entry counts once), empty, or the operator's "Host" in any letter case.
 bool NameIsRefused(const ClientList& clients, std::string_view name);

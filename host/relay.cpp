@@ -7,6 +7,7 @@
 #include "core/chat_log.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "host/login.h"
 
 namespace chat {
 namespace {
@@ -30,7 +31,7 @@ void Depart(HostState& host, std::size_t position, std::string_view suffix, Noti
   const std::string told = ColorMessage(kNoticeColour, notice(entry.name));
   host.clients.erase(host.clients.begin() + static_cast<std::ptrdiff_t>(position));
   RefreshClientViews(host.clients, host.frame.window);
-  for (const ClientEntry& other : host.clients) SendTo(host.server, other.connectionId, told);
+  for (const ClientEntry& other : host.clients) SendToClient(host, other.connectionId, told);
 }
 
 void HandleBoot(HostState& host, std::size_t sender, std::string_view message) {
@@ -57,7 +58,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   const std::string line = PublicLine(from.name, MessageField(message, 2));
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
-  for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, relayed);
+  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, relayed);
   host.frame.window.AskForAttention();
 }
 
@@ -67,8 +68,8 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
   const std::string text = MessageField(message, 3);
   // "Host" always means the operator, even when a participant calls itself so.
   if (SameText(addressee, kHostName)) {
-    SendTo(host.server, from.connectionId,
-           ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
+    SendToClient(host, from.connectionId,
+                 ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
     Log(host, PersonalLine(from.name, text), from.colour);
     host.frame.window.AskForAttention();
     return;
@@ -78,15 +79,15 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
     if (!SameText(PeerLabelOf(entry), addressee)) continue;
     delivered = true;
     const std::string echo = PersonalEcho(from.name, entry.name, text);
-    SendTo(host.server, entry.connectionId,
-           ColorMessage(from.colour, PersonalLine(from.name, text)));
-    SendTo(host.server, from.connectionId, ColorMessage(from.colour, echo));
+    SendToClient(host, entry.connectionId,
+                 ColorMessage(from.colour, PersonalLine(from.name, text)));
+    SendToClient(host, from.connectionId, ColorMessage(from.colour, echo));
     Log(host, echo, from.colour);
   }
   // The writer learns that the line reached nobody; the host's log stays as it was.
   if (!delivered) {
-    SendTo(host.server, from.connectionId,
-           ColorMessage(kNoticeColour, UndeliveredNotice(addressee)));
+    SendToClient(host, from.connectionId,
+                 ColorMessage(kNoticeColour, UndeliveredNotice(addressee)));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -165,9 +166,17 @@ IoResult NetSendNow(SocketId fd, std::string_view bytes) {
   }
 }
 
+namespace {
+std::atomic<uint64_t> closes{0};
+}  // namespace
+
 void NetClose(SocketId fd) {
-  if (fd > 0) close(static_cast<int>(fd));
+  if (fd <= 0) return;
+  close(static_cast<int>(fd));
+  closes.fetch_add(1, std::memory_order_relaxed);
 }
+
+uint64_t NetClosesSoFar() { return closes.load(std::memory_order_relaxed); }
 
 int NetPendingBytes(SocketId fd) {
   int pending = 0;

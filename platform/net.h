@@ -52,6 +52,9 @@ IoResult NetSendNow(SocketId fd, std::string_view bytes);
 
 // Closes fds above 0; 0 and below are left alone (0 is stdin).
 void NetClose(SocketId fd);
+// How many sockets NetClose has closed in this process: a wait that keeps sockets registered
+// with the kernel learns from it that a number may since stand for another socket.
+uint64_t NetClosesSoFar();
 // Pending byte count (FIONREAD); 0 when the query fails.
 int NetPendingBytes(SocketId fd);
 // Waits at most `timeoutMs` (0: not at all) until one of the sockets is ready as it asks

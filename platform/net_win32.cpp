@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <vector>
 
@@ -199,9 +200,17 @@ IoResult NetSendNow(SocketId fd, std::string_view bytes) {
   return {IoStatus::kBroken, 0};
 }
 
+namespace {
+std::atomic<uint64_t> closes{0};  // NetClose's count, for the waits that keep sockets tied
+}  // namespace
+
 void NetClose(SocketId fd) {
-  if (fd > 0) closesocket(AsSocket(fd));
+  if (fd <= 0) return;
+  closesocket(AsSocket(fd));
+  closes.fetch_add(1, std::memory_order_relaxed);
 }
+
+uint64_t NetClosesSoFar() { return closes.load(std::memory_order_relaxed); }
 
 int NetPendingBytes(SocketId fd) {
   u_long pending = 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them: the load tool's full sweep of room sizes, the busy
-# room's sweep, then every Google Benchmark program. `bench.sh load relay` runs only those;
-# the figures go to stdout and to build-bench/results/.
+# room's sweep, the logins beside a room, the throughput and idle tools, then every Google
+# Benchmark program. `bench.sh load relay` runs only those; `bench.sh peer` runs the host's
+# fan-out beside ngIRCd's (the harness in $NGIRCD_HARNESS). The figures go to stdout and to
+# build-bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,11 +11,12 @@ dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHAT_WERROR=ON >/dev/null
 
 declare -A targets=(
-  [load]=load_tool [busy]=busy_room [relay]=relay_bench [text]=text_bench [log]=log_append_bench
-  [poll]=poll_server_bench
+  [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
+  [log]=log_append_bench [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool
+  [peer]=load_tool
 )
 chosen=("$@")
-[ ${#chosen[@]} -gt 0 ] || chosen=(load busy relay text log poll)
+[ ${#chosen[@]} -gt 0 ] || chosen=(load busy login rate idle relay text log poll)
 mkdir -p "$dir/results"
 echo "$(nproc) cores; $(uname -srm)" | tee "$dir/results/machine.txt"
 
@@ -24,6 +27,24 @@ for name in "${chosen[@]}"; do
   if [ "$name" = load ]; then
     "$dir/bench/$target" --sizes 0,1,10,50,100,254 --lines 600 --rate 10 --idle 10 |
       tee "$dir/results/$target.txt"
+  elif [ "$name" = peer ]; then
+    # The same lines, rate and room sizes through our host and through ngIRCd, one after the
+    # other on the same machine.
+    harness=${NGIRCD_HARNESS:-/work/shared/peer-ngircd}
+    command -v ngircd >/dev/null || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"; $sudo apt-get install -y -qq ngircd; }
+    "$dir/bench/$target" --sizes 10,50,254 --lines 600 --rate 10 --idle 10 |
+      tee "$dir/results/peer_ours.txt"
+    SKIP_ROBUSTNESS=1 OUT=/tmp/peer-ngircd-bench bash "$harness/run.sh" --sweep 10,50,254 \
+      --interval-ms 100 --messages 600 >/dev/null
+    tee "$dir/results/peer_ngircd.txt" </tmp/peer-ngircd-bench/summary.txt
+  elif [ "$name" = rate ]; then
+    "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000 --seconds 20 |
+      tee "$dir/results/$target.txt"
+  elif [ "$name" = idle ]; then
+    QT_QPA_PLATFORM=offscreen "$dir/bench/$target" 20 | tee "$dir/results/$target.txt"
+  elif [ "$name" = login ]; then
+    "$dir/bench/$target" --sizes 50,254 --lines 100 --silent-room 50 --silent 20 --rounds 5 \
+      --fill 254 | tee "$dir/results/$target.txt"
   elif [ "$name" = busy ]; then
     "$dir/bench/$target" --sizes 5,50,254 --rates 10,30,100 --seconds 10 |
       tee "$dir/results/$target.txt"

@@ -2,7 +2,7 @@
 # Sets up, builds, and runs every test suite through ctest; then the Windows programs' tests
 # under Wine; then the unit and program suites again under address and undefined-behaviour
 # sanitizers, the threaded ones under the thread sanitizer, and each fuzz target for a moment;
-# last a packager's plain Release build with GCC and with clang.
+# last a packager's plain Release build of the programs with GCC and with clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -37,9 +37,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHAT_WERRO
 bash scripts/build_fuzz.sh
 ctest --test-dir build-fuzz/fuzz --output-on-failure --parallel "$(nproc)"
 
-# A packager's plain build, `cmake -DCMAKE_BUILD_TYPE=Release` and nothing more, whole, with
-# each compiler: it must build, and it must only report warnings (GCC 12 gives false ones at
-# -O3 inside std::string), never treat them as errors.
+# A packager's plain build, `cmake -DCMAKE_BUILD_TYPE=Release` and nothing more, with each
+# compiler: no target of it may make warnings errors (GCC 12 gives false ones at -O3 inside
+# std::string), and the two programs with every library they link must build. The suites and
+# tools, already built above, are left out here: on 2 cores they would take 5 minutes.
 for compiler in gcc:g++ clang:clang++; do
   dir=build-release-${compiler%%:*}
   CC=${compiler%%:*} CXX=${compiler#*:} cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -48,10 +49,11 @@ for compiler in gcc:g++ clang:clang++; do
     echo "FAIL: the plain Release build with ${compiler%%:*} makes warnings errors" >&2
     exit 1
   fi
-  if ! cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
+  if ! cmake --build "$dir" --parallel "$(nproc)" --target chathost chatclient \
+    >"$dir/build.log" 2>&1; then
     cat "$dir/build.log" >&2
     exit 1
   fi
-  echo "plain Release build with ${compiler%%:*}: built, $(grep -c 'warning:' "$dir/build.log" ||
-    true) warnings reported"
+  echo "plain Release build with ${compiler%%:*}: chathost and chatclient built," \
+    "$(grep -c 'warning:' "$dir/build.log" || true) warnings reported"
 done

@@ -56,9 +56,7 @@ class HostFaultTest : public ::testing::Test {
   static void SetUpTestSuite() { RaiseDescriptorLimit(); }
 
   void SetUp() override {
-    run_ = StartOpenHost(port_, [this](HostState& state) {
-      state.frame.platform.clock = SkipPausesWhile(state.frame.platform.clock, skipPauses_);
-    });
+    run_ = StartOpenHost(port_, [this](HostState& state) { FillFastWhile(state, skipPauses_); });
     ASSERT_NE(run_, nullptr) << "no port could be opened";
   }
 

@@ -1,5 +1,5 @@
-// The login handshake: the wait's count of polls on a fake clock, duplicates, the reading
-// of the reply and the introductions; then the handshake inside a running host.
+// The login handshake: the wait's limit on a fake clock, duplicates, the reading of the
+// reply and the introductions; then the handshake inside a running host.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,17 +15,17 @@ namespace {
 
 const LogLine kLoginFailed{"Anmeldung fehlgeschlagen!1", kPureRed, true};
 
-TEST(LoginWaitTest, CountsItsPollsAndFailsPastTheLimit) {
+TEST(LoginWaitTest, TimesItsWaitAndFailsPastTheLimit) {
   static const struct {
     const char* name;
-    int replyAt;
+    int replyAt;  // ms after "DATA?"
     int closeAt;
     bool admitted;
-    int polls;
+    int endsAt;
   } kCases[] = {
-      {"answer in the first poll", 1, 0, true, 1},
-      {"answer in the last poll that counts", 200, 0, true, 200},
-      {"answer in poll 201 comes too late", 201, 0, false, 201},
+      {"answer after 1 ms", 1, 0, true, 1},
+      {"answer in the last millisecond that counts", 200, 0, true, 200},
+      {"answer after 201 ms comes too late", 201, 0, false, 201},
       {"no answer", 0, 0, false, 201},
       {"newcomer closes", 0, 5, false, 5},
   };
@@ -34,7 +34,7 @@ TEST(LoginWaitTest, CountsItsPollsAndFailsPastTheLimit) {
     Participant anna{"Anna", 255, "10.0.0.1"};
     const ConnectionId connection = direct.Accept(anna.peer);
     ASSERT_NE(connection, 0) << c.name;
-    EXPECT_EQ(direct.Handshake(anna.peer, connection, anna.Reply(), c.replyAt, c.closeAt), c.polls)
+    EXPECT_EQ(direct.Handshake(anna.peer, connection, anna.Reply(), c.replyAt, c.closeAt), c.endsAt)
         << c.name;
     EXPECT_EQ(direct.host.clients.size(), c.admitted ? 1u : 0u) << c.name;
     const std::vector<LogLine> lines = direct.Lines();
@@ -90,27 +90,24 @@ TEST(LoginWaitTest, ReadsTheReplyFieldsIntoTheEntry) {
 TEST(LoginWaitTest, ReadsAReplyThatArrivesInPiecesOnWithinTheLimit) {
   static const struct {
     const char* name;
-    int pollsPerByte;
+    int msPerByte;
     bool admitted;
   } kCases[] = {
-      {"a byte every poll", 1, true},
-      {"a byte every 20 polls, done after the limit", 20, false},
+      {"a byte every millisecond", 1, true},
+      {"a byte every 20 ms, done after the limit", 20, false},
   };
   const std::string reply = "s|7|pc|10.0.0.5";
   for (const auto& c : kCases) {
     SteppedHost direct;
     RawPeer peer;
     const ConnectionId connection = direct.Accept(peer);
-    int polls = 0;
-    direct.clock.SetSleepHook([&](uint32_t ms) {
-      if (ms != kLoginPollPauseMs || ++polls % c.pollsPerByte != 0) return;
-      const std::size_t at = static_cast<std::size_t>(polls / c.pollsPerByte) - 1;
+    direct.RunLogin(connection, [&](int ms) {
+      if (ms % c.msPerByte != 0) return;
+      const std::size_t at = static_cast<std::size_t>(ms / c.msPerByte) - 1;
       if (at >= reply.size()) return;
       peer.Send(reply.substr(at, 1));
       WaitUntil([&] { return NetPendingBytes(connection) >= 1; });
     });
-    HandleNewConnection(direct.host, connection);
-    direct.clock.SetSleepHook(nullptr);
     if (!c.admitted) {
       EXPECT_TRUE(direct.host.clients.empty()) << c.name;
       EXPECT_EQ(direct.Lines().back(), kLoginFailed) << c.name;
@@ -165,7 +162,7 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
   }
 }
 
-TEST(LoginWaitTest, IntroducesThePresentInOrderWithPausesThenTheNewcomerToAll) {
+TEST(LoginWaitTest, IntroducesThePresentInOrderThenTheNewcomerToAll) {
   SteppedHost direct;
   Participant present[] = {
       {"Anna", 255, "10.0.0.1"}, {"Bert", 65280, "10.0.0.2"}, {"Carl", 16711680, "10.0.0.3"}};
@@ -176,7 +173,6 @@ TEST(LoginWaitTest, IntroducesThePresentInOrderWithPausesThenTheNewcomerToAll) {
   const ConnectionId connection = direct.Accept(dora.peer);
   direct.Handshake(dora.peer, connection, dora.Reply(), 1);
 
-  EXPECT_EQ(direct.clock.Sleeps(), (std::vector<uint32_t>{1, 99, 99, 99}));
   // Each stream holds every introduction in order of arrival: the newcomer hears of the
   // present ones first and of itself last, the present ones hear of it once.
   std::string expected = "DATA?";
@@ -255,36 +251,39 @@ TEST_F(HostLoginTest, NewcomerThatDoesNotAnswerIsNotAdmitted) {
   }
 }
 
-TEST_F(HostLoginTest, PendingLineOfAnotherParticipantDoesNotHideTheReply) {
+TEST_F(HostLoginTest, LineDuringAWaitIsRelayedAtOnceAndTheReplyStillCounts) {
   HostRun& run = *run_;
   Participant anna{"Anna", 255, "10.0.0.1"};
   ASSERT_TRUE(LogIn(anna, port_));
   Participant bert{"Bert", 65280, "10.0.0.2"};
   ASSERT_TRUE(bert.peer.Connect(port_));
   ASSERT_EQ(bert.peer.Take(5), "DATA?");
-  // The host is inside Bert's wait now: Anna's line stays pending all through it.
+  // Bert's login waits for its reply; the room goes on meanwhile.
   anna.peer.Send(PublicMessage("frueh"));
-  bert.peer.Send(bert.Reply());
   const std::string line = ColorMessage(255, "Anna: frueh");
-  EXPECT_EQ(bert.peer.TakeThrough(line), anna.Introduction() + bert.Introduction() + line);
-  ASSERT_TRUE(run.WaitForLine("Anna: frueh"));
+  EXPECT_EQ(anna.peer.TakeThrough(line), line);
+  bert.peer.Send(bert.Reply());
+  EXPECT_EQ(bert.peer.TakeThrough(bert.Introduction()), anna.Introduction() + bert.Introduction());
+  EXPECT_EQ(anna.peer.TakeThrough(bert.Introduction()), bert.Introduction());
+  ASSERT_TRUE(run.WaitForLine("Fertig!"));
   const std::vector<LogLine> lines = run.Lines();
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_TRUE(lines[lines.size() - 3].text.starts_with("Neuer Client wird angemeldet: Bert"));
-  EXPECT_EQ(lines[lines.size() - 2], (LogLine{"Fertig!", 65280, true}));
-  EXPECT_EQ(lines.back(), (LogLine{"Anna: frueh", 255, true}));
+  EXPECT_EQ(lines[lines.size() - 3], (LogLine{"Anna: frueh", 255, true}));
+  EXPECT_TRUE(lines[lines.size() - 2].text.starts_with("Neuer Client wird angemeldet: Bert"));
+  EXPECT_EQ(lines.back(), (LogLine{"Fertig!", 65280, true}));
+  EXPECT_TRUE(bert.peer.Received().empty()) << "the line went out before Bert was admitted";
 }
 
-TEST_F(HostLoginTest, SecondNewcomerDuringAWaitGetsItsOwnRequestLater) {
+TEST_F(HostLoginTest, SecondNewcomerDuringAWaitIsAskedAtOnce) {
   HostRun& run = *run_;
   Participant bert{"Bert", 65280, "10.0.0.2"};
   Participant carl{"Carl", 7, "10.0.0.3"};
   ASSERT_TRUE(bert.peer.Connect(port_));
   ASSERT_EQ(bert.peer.Take(5), "DATA?");
-  ASSERT_TRUE(carl.peer.Connect(port_));  // waits in the listen queue meanwhile
+  ASSERT_TRUE(carl.peer.Connect(port_));
+  EXPECT_EQ(carl.peer.Take(5), "DATA?") << "asked while Bert's login still waits";
   bert.peer.Send(bert.Reply());
   EXPECT_EQ(bert.peer.Take(bert.Introduction().size()), bert.Introduction());
-  EXPECT_EQ(carl.peer.Take(5), "DATA?");
   carl.peer.Send(carl.Reply());
   EXPECT_EQ(carl.peer.Take(bert.Introduction().size() + carl.Introduction().size()),
             bert.Introduction() + carl.Introduction());

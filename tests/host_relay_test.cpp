@@ -240,7 +240,7 @@ TEST_F(HostRelayTest, ReusedConnectionIsNeverTakenForTheDepartedParticipant) {
   EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{anna_.Label(), carl.Label()}));
 }
 
-TEST(RelayReceiveTest, OneReceiveIsOneMessageCutAtItsFirstZeroByte) {
+TEST(RelayReceiveTest, ALargeLineIsTakenWholeAndATextEndsAtAZeroByte) {
   SteppedHost direct;
   // A receive buffer that holds the largest message whole before the host reads it.
   constexpr int kLargest = 1000000;

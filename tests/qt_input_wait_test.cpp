@@ -1,6 +1,6 @@
 // The Qt window's wait for input, offscreen: it ends on a socket's bytes, on room to write, on
-// a window event and at its time limit, and its kept notifiers never watch a socket that
-// was closed between two waits.
+// a window event and at its time limit; a socket closed between two waits troubles nothing,
+// and a number that a closed socket left to a new one is watched for the new one.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net.h"
 #include "platform/qt/qt_window.h"
 #include "support/loopback.h"
 
@@ -21,21 +22,7 @@ using testing::ConnectLoopback;
 using testing::ListenLoopback;
 using testing::SendAll;
 
-// Both ends of one loopback connection.
-struct Pair {
-  Pair() {
-    const int listener = ListenLoopback(1);
-    near = ConnectLoopback(BoundPort(listener));
-    far = accept(listener, nullptr, nullptr);
-    close(listener);
-  }
-  ~Pair() {
-    if (near >= 0) close(near);
-    if (far >= 0) close(far);
-  }
-  int near = -1;
-  int far = -1;
-};
+using Pair = testing::LoopbackPair;
 
 // Far beyond the action's moment: a wait still running then did not wake on it.
 constexpr uint32_t kLongWaitMs = 5000;
@@ -135,6 +122,21 @@ TEST_F(QtInputWaitTest, ASocketClosedBetweenWaitsIsNeverWatched) {
   EXPECT_TRUE(WaitWith(one, [&] { SendAll(kept.far, "MESSAGE|x"); }));
   EXPECT_TRUE(one[0].ready);
   EXPECT_EQ(WarningCatcher::Caught(), std::vector<std::string>{});
+}
+
+TEST_F(QtInputWaitTest, ANumberThatNowStandsForANewSocketIsWatched) {
+  Pair old;
+  std::vector<SocketInterest> sockets = {{old.near, true, false, false}};
+  window_.WaitForInput(sockets, 10);
+  const int number = old.near;
+  NetClose(old.near);  // as the programs close their sockets
+  old.near = -1;
+  Pair fresh;
+  ASSERT_EQ(dup2(fresh.near, number), number);
+  close(fresh.near);
+  fresh.near = number;
+  EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(fresh.far, "MESSAGE|x"); }));
+  EXPECT_TRUE(sockets[0].ready);
 }
 
 }  // namespace

@@ -19,21 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Both ends of one loopback connection.
-struct Pair {
-  Pair() {
-    const int listener = ListenLoopback(1);
-    near = ConnectLoopback(BoundPort(listener));
-    far = accept(listener, nullptr, nullptr);
-    close(listener);
-  }
-  ~Pair() {
-    if (near >= 0) close(near);
-    if (far >= 0) close(far);
-  }
-  int near = -1;
-  int far = -1;
-};
+using Pair = LoopbackPair;
 
 // A wait far longer than any test: it can end only by what it watches.
 constexpr uint32_t kLongWaitMs = 600000;

@@ -33,7 +33,9 @@ std::string DottedAddress(std::string_view text) {
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() = default;
+HeadlessWindow::HeadlessWindow() {
+  if (wake_.watched() != 0) set_.Keep(wake_.watched());
+}
 
 HeadlessWindow::~HeadlessWindow() = default;
 
@@ -159,10 +161,13 @@ void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t ti
       signalled_ = false;
     }
   }
-  waitList_.assign(sockets.begin(), sockets.end());
-  if (wake_.watched() != 0) waitList_.push_back({wake_.watched(), true, false, false});
-  NetWaitReady(waitList_, static_cast<int>(timeoutMs));
-  for (std::size_t i = 0; i < sockets.size(); ++i) sockets[i].ready = waitList_[i].ready;
+  for (SocketInterest& s : sockets) s.ready = false;
+  if (wake_.watched() == 0 || set_.fd() < 0) {
+    NetWaitReady(sockets, static_cast<int>(timeoutMs));
+    return;
+  }
+  set_.Sync(sockets);
+  if (set_.Wait(static_cast<int>(timeoutMs))) NetWaitReady(sockets, 0);
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless/wake_signal.h"
+#include "platform/ready_set.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -109,7 +110,7 @@ class HeadlessWindow final : public Window {
   int SelectedEntry(int id) override;
   void SetFocus(int id) override;
   void MoveControl(int id, int x, int y, int width, int height) override;
-  // Polls the sockets together with a descriptor that every queued event signals.
+  // Waits on the sockets together with an eventfd that every queued event signals.
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
@@ -181,9 +182,9 @@ class HeadlessWindow final : public Window {
   std::vector<std::string> journal_;
   int eventsTaken_ = 0;
   std::vector<HeadlessWait> waits_;
-  WakeSignal wake_;                       // raised by each event queued
-  bool signalled_ = false;                // wake_ holds a signal not yet read
-  std::vector<SocketInterest> waitList_;  // the program thread's, for its waits
+  WakeSignal wake_;         // raised by each event queued
+  bool signalled_ = false;  // wake_ holds a signal not yet read
+  ReadySet set_;            // the program thread's: what its waits watch, the eventfd among them
 };
 
 }  // namespace chat

@@ -60,10 +60,6 @@ Win32Window::Win32Window() = default;
 Win32Window::~Win32Window() {
   Close();
   if (logFont_ != nullptr) DeleteObject(logFont_);
-  if (socketEvent_ != nullptr) {
-    TieSockets({});
-    WSACloseEvent(socketEvent_);
-  }
 }
 
 bool Win32Window::Open(const WindowSpec& spec) {
@@ -136,51 +132,24 @@ WindowEvent Win32Window::NextEvent() {
   return event;
 }
 
-void Win32Window::TieSockets(std::span<const SocketInterest> sockets) {
-  std::vector<TiedSocket> wanted;
-  wanted.reserve(sockets.size());
-  for (const SocketInterest& s : sockets) {
-    const long events = (s.read ? FD_READ | FD_ACCEPT | FD_CLOSE : 0) |
-                        (s.write ? FD_WRITE | FD_CONNECT | FD_CLOSE : 0);
-    if (s.socket > 0 && events != 0) wanted.push_back({s.socket, events});
-  }
-  // Only what changed since the last wait: a full room's 254 sockets would otherwise cost two
-  // calls each at every pass.
-  for (const TiedSocket& old : tied_) {
-    const bool kept = std::any_of(wanted.begin(), wanted.end(),
-                                  [&](const TiedSocket& w) { return w.socket == old.socket; });
-    if (!kept) WSAEventSelect(static_cast<SOCKET>(old.socket), nullptr, 0);
-  }
-  for (const TiedSocket& w : wanted) {
-    const bool same = std::any_of(tied_.begin(), tied_.end(), [&](const TiedSocket& old) {
-      return old.socket == w.socket && old.events == w.events;
-    });
-    if (!same) WSAEventSelect(static_cast<SOCKET>(w.socket), socketEvent_, w.events);
-  }
-  tied_ = std::move(wanted);
-}
-
 void Win32Window::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
   const DWORD start = GetTickCount();
-  if (socketEvent_ == nullptr) socketEvent_ = WSACreateEvent();
   for (;;) {
     Pump();
     if (!events_.empty()) {
       NetWaitReady(sockets, 0);
       return;
     }
-    // Reset and tied before the look, so that whatever arrives after the look sets the event;
-    // the look itself sees what is there already, which the event may not tell again.
-    if (socketEvent_ != nullptr) {
-      WSAResetEvent(socketEvent_);
-      TieSockets(sockets);
-    }
+    // Tied and reset before the look, so that whatever arrives after the look sets the
+    // event; the look itself sees what is there already, which the event may not tell again.
+    set_.Sync(sockets);
+    HANDLE wake = set_.event();
+    if (wake != nullptr) WSAResetEvent(wake);
     if (NetWaitReady(sockets, 0) > 0) return;
     const DWORD passed = GetTickCount() - start;
     if (passed >= timeoutMs) return;
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(socketEvent_ != nullptr ? 1 : 0, &socketEvent_,
-                                    timeoutMs - passed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD woke = MsgWaitForMultipleObjectsEx(
+        wake != nullptr ? 1 : 0, &wake, timeoutMs - passed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_OBJECT_0 && NetWaitReady(sockets, 0) > 0) return;
     // A message (handled by the next turn's step), a socket event for a socket that is not
     // ready after all, or the time: round again.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ready_set.h"
 #include "platform/win32/win32_log.h"
 #include "platform/window.h"
 
@@ -87,8 +88,6 @@ class Win32Window final : public Window {
   void Pump();
   // Lets the logs that took lines draw them at their next paint.
   void DrawLogs();
-  // Ties the sockets a wait watches to socketEvent_, and unties those it no longer watches.
-  void TieSockets(std::span<const SocketInterest> sockets);
   void Queue(const WindowEvent& event) { events_.push_back(event); }
   Control* Find(int id);
   const Control* Find(int id) const;
@@ -98,12 +97,7 @@ class Win32Window final : public Window {
   HACCEL accelerator_ = nullptr;
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
-  HANDLE socketEvent_ = nullptr;  // the sockets' wake-up, made at the first wait
-  struct TiedSocket {
-    SocketId socket = 0;
-    long events = 0;
-  };
-  std::vector<TiedSocket> tied_;   // what WSAEventSelect ties to socketEvent_ now
+  ReadySet set_;                   // the sockets a wait watches, tied to its event between waits
   POINT minOuter_{0, 0};           // the smallest outer size, from the spec's inner one
   std::vector<Control> controls_;  // in creation order
   std::deque<WindowEvent> events_;

@@ -1,6 +1,6 @@
 // Filling a room of participants fast: a clock wrapper that, while a flag is set, skips the
-// host's long pauses and cuts its pacing to a millisecond, and the descriptor limit a full
-// room needs.
+// host's long pauses and cuts its pacing to a millisecond, a host whose introductions then
+// come without their pauses, and the descriptor limit a full room needs.
 #pragma once
 
 #include <sys/resource.h>
@@ -11,15 +11,14 @@
 #include <utility>
 
 #include "core/frame.h"
+#include "host/host_state.h"
 #include "platform/clock.h"
 
 namespace chat::testing {
 
-// `clock` with its sleep changed while `filling` holds: a pause longer than one pass (the 99
-// ms before each introduction to a newcomer) is skipped, any other sleep lasts at most 1 ms.
-// The login wait's 1 ms polls stay real, so a participant's reply still arrives in time, and
-// the loop rests a little between logins instead of spinning. `filling` must outlive the
-// clock.
+// `clock` with its sleep changed while `filling` holds: a pause longer than one pass is
+// skipped, any other sleep lasts at most 1 ms, so the loop rests a little between logins
+// instead of spinning. `filling` must outlive the clock.
 inline Clock SkipPausesWhile(Clock clock, const std::atomic<bool>& filling) {
   clock.sleep = [&filling, inner = std::move(clock.sleep)](uint32_t ms) {
     if (filling.load(std::memory_order_relaxed)) {
@@ -29,6 +28,19 @@ inline Clock SkipPausesWhile(Clock clock, const std::atomic<bool>& filling) {
     inner(ms);
   };
   return clock;
+}
+
+// The host's clock as above, and while `filling` holds its logins send their introductions
+// without pauses (switched whenever the host reads its clock, on its own thread). Before the
+// host's thread starts; `filling` must outlive the host.
+inline void FillFastWhile(HostState& state, const std::atomic<bool>& filling) {
+  Clock& clock = state.frame.platform.clock;
+  clock = SkipPausesWhile(std::move(clock), filling);
+  clock.tickCount = [&state, &filling, inner = std::move(clock.tickCount)] {
+    const bool fast = filling.load(std::memory_order_relaxed);
+    state.introductionPauseMs = fast ? 0 : kIntroductionPauseMs;
+    return inner();
+  };
 }
 
 // Raises this process's soft limit of open descriptors to its hard limit: a full room holds

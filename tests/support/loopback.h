@@ -157,4 +157,22 @@ void WithDescriptorZeroFree(Body body) {
 
 inline bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// Both ends of one loopback connection; either is closed by the destructor unless set to -1.
+struct LoopbackPair {
+  LoopbackPair() {
+    const int listener = ListenLoopback(1);
+    near = ConnectLoopback(BoundPort(listener));
+    far = accept(listener, nullptr, nullptr);
+    close(listener);
+  }
+  ~LoopbackPair() {
+    if (near >= 0) close(near);
+    if (far >= 0) close(far);
+  }
+  LoopbackPair(const LoopbackPair&) = delete;
+  LoopbackPair& operator=(const LoopbackPair&) = delete;
+  int near = -1;
+  int far = -1;
+};
+
 }  // namespace chat::testing

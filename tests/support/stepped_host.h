@@ -1,13 +1,17 @@
-// A host whose handlers a test calls itself, on a fake clock whose sleeps return at once,
-// with its server open on a port the system chose.
+// A host whose handlers and network steps a test calls itself, on a fake clock whose sleeps
+// return at once, with its server open on a port the system chose.
 #pragma once
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/host_program.h"
 #include "host/host_state.h"
 #include "host/host_window.h"
 #include "host/login.h"
@@ -42,34 +46,72 @@ class SteppedHost {
     return EventConnection(host.server);
   }
 
-  // Runs the handshake; the newcomer's reply arrives before poll `replyAt` (0: never) and
-  // its connection closes before poll `closeAt` (0: never). Gives the polls made.
+  // Starts the login and runs it on the fake clock, one millisecond a step: `beforeStep`
+  // (if any) is called with the step's millisecond first. Gives the milliseconds until the
+  // login ended; 0 when it did not end within `limitMs`.
+  int RunLogin(ConnectionId connection, const std::function<void(int ms)>& beforeStep,
+               int limitMs = 60000) {
+    HandleNewConnection(host, connection);
+    for (int ms = 1; ms <= limitMs; ++ms) {
+      clock.Advance(1);
+      if (beforeStep) beforeStep(ms);
+      AdvanceLogins(host);
+      if (!LoginRuns(connection)) return ms;
+    }
+    return 0;
+  }
+
+  // The whole login; the newcomer's reply arrives before the step at `replyAt` ms (0: never)
+  // and its connection closes before the step at `closeAt` ms (0: never).
   int Handshake(RawPeer& peer, ConnectionId connection, const std::string& reply, int replyAt,
                 int closeAt = 0) {
-    int polls = 0;
-    clock.ClearSleeps();
-    clock.SetSleepHook([&](uint32_t ms) {
-      if (ms != kLoginPollPauseMs) return;
-      ++polls;
-      if (polls == replyAt) {
+    return RunLogin(connection, [&](int ms) {
+      if (ms == replyAt) {
         peer.Send(reply);
         WaitUntil([&] { return NetPendingBytes(connection) >= static_cast<int>(reply.size()); });
       }
-      if (polls == closeAt) {
+      if (ms == closeAt) {
         peer.Close();
         WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; });
       }
     });
-    HandleNewConnection(host, connection);
-    clock.SetSleepHook(nullptr);
-    return polls;
   }
 
-  // A full login that answers in the first poll; the participant's connection.
+  bool LoginRuns(ConnectionId connection) const {
+    for (const Login& login : host.logins) {
+      if (login.connection == connection) return true;
+    }
+    return false;
+  }
+
+  // A full login that answers in the first step; the participant's connection.
   ConnectionId LogIn(Participant& p) {
     const ConnectionId connection = Accept(p.peer);
     Handshake(p.peer, connection, p.Reply(), 1);
     return connection;
+  }
+
+  // One pass of the host's network step, `ms` after the last one on the fake clock, with
+  // the server open; returns once every byte the host handed the kernel has reached its peer.
+  void Pass(uint32_t ms) {
+    host.serverOpen = true;
+    clock.Advance(ms);
+    HostNetworkStep(host);
+    WaitUntil([&] { return Delivered(); });
+  }
+
+  // Every connection's queue is out and acknowledged by its peer's kernel.
+  bool Delivered() {
+    for (int i = 0; i < kSlotCount; ++i) {
+      const ConnectionId c = host.server.slots[static_cast<std::size_t>(i)];
+      if (c == kFreeSlot) continue;
+      int unacknowledged = 0;
+      if (HasBacklog(host.server.streams[static_cast<std::size_t>(i)])) return false;
+      if (::ioctl(static_cast<int>(c), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // The host's handling of a data event; a long message, held until its stream has been

@@ -163,6 +163,20 @@ inline int chat_windows_write(int fd, const void* bytes, unsigned size) {
   return static_cast<int>(send(fd, static_cast<const char*>(bytes), size, 0));
 }
 
+// FIONREAD as on Linux; Winsock cannot tell how much the peer has not acknowledged yet
+// (SIOCOUTQ), so that query fails and the suites go by their own queues alone.
+#define SIOCOUTQ 0x5411
+inline int ioctl(int fd, unsigned long request, int* value) {
+  if (request == static_cast<unsigned long>(FIONREAD)) {
+    u_long pending = 0;
+    if (ioctlsocket(chat::windows_tests::AsSocket(fd), FIONREAD, &pending) != 0) return -1;
+    *value = static_cast<int>(pending);
+    return 0;
+  }
+  errno = EINVAL;
+  return -1;
+}
+
 inline int poll(pollfd* set, unsigned long count, int timeoutMs) {
   return chat::windows_tests::WithErrno(WSAPoll(set, count, timeoutMs));
 }

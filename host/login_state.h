@@ -1,0 +1,38 @@
+// The record of one newcomer while its login runs: where it stands, when its next message
+// is due, and what waits for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/connection.h"
+#include "host/registry.h"
+
+namespace chat {
+
+// The reply counts only when it is taken less than this long after "DATA?": the wait of
+// 201 polls 1 ms apart, in which a reply read in the 201st poll still failed.
+constexpr uint32_t kLoginWaitMs = 201;
+constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
+
+enum class LoginStep {
+  kAwaitingReply,  // "DATA?" sent; the newcomer is in no list but this one's
+  kIntroducing,    // admitted: in the client list, hearing of those present one by one
+  kReleasing,      // introduced: what was held for it follows, a pause before each
+};
+
+struct Login {
+  ConnectionId connection = 0;
+  LoginStep step = LoginStep::kAwaitingReply;
+  uint32_t startedAt = 0;            // tick count when "DATA?" went out
+  uint32_t lastSentAt = 0;           // tick count of the admission or the latest introduction
+  Stream reply;                      // the newcomer's bytes until its reply has been taken
+  std::vector<ClientEntry> present;  // to introduce to the newcomer, in list order
+  std::size_t introduced = 0;        // of `present`
+  std::vector<std::string> held;     // sent to it meanwhile, in order
+  std::size_t released = 0;          // of `held`
+};
+
+}  // namespace chat
