@@ -185,6 +185,18 @@ TEST(WineDifferenceTest, LogFontHeightFollowsTheScreensDotsPerInch) {
   DeleteObject(font);
 }
 
+// Windows counts a process's handles, sockets among them; Wine's count is always 0. A leak
+// check by handle count passes under Wine whatever leaks, so the suites ask each socket.
+TEST(WineDifferenceTest, HandleCountIsZeroUnderWineOnly) {
+  DWORD count = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &count));
+  if (UnderWine()) {
+    EXPECT_EQ(count, 0u);
+  } else {
+    EXPECT_GT(count, 0u);
+  }
+}
+
 // Text-mode files end their lines with CRLF on Windows and under Wine alike, unlike Linux:
 // files the tests compare are opened in binary mode, and the readme of the zip is CRLF.
 TEST(WineDifferenceTest, TextModeFilesEndLinesWithCrLf) {
