@@ -8,6 +8,8 @@
 # w_prefix FOLDER: makes or reuses the prefix in FOLDER and starts its wineserver.
 w_prefix() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine will not start without a home; a bare CI environment may lack one.
+  export HOME=${HOME:-$work}
   unset WINEARCH
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; return 1; }
