@@ -47,8 +47,8 @@ class HostConsoleTest : public ::testing::Test {
 
   // Logs in Anna and then Bert; their streams are taken up to Bert's introduction.
   void LogInTwo() {
-    ASSERT_TRUE(LogIn(anna_, port_));
-    ASSERT_TRUE(LogIn(bert_, port_));
+    ASSERT_TRUE(LogIn(*run_, anna_, port_));
+    ASSERT_TRUE(LogIn(*run_, bert_, port_));
     ASSERT_FALSE(anna_.peer.TakeThrough(bert_.Introduction()).empty());
   }
 
@@ -98,7 +98,7 @@ TEST_F(HostConsoleTest, ClosingTellsEveryoneAndReopensAtOnceOnTheSamePort) {
 
   ASSERT_TRUE(run.OpenServerOn(port_)) << "the port was not free again at once";
   Participant carl{"Carl", 7, "10.0.0.3"};
-  ASSERT_TRUE(LogIn(carl, port_));
+  ASSERT_TRUE(LogIn(*run_, carl, port_));
   EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{carl.Label()}));
 }
 
@@ -202,7 +202,7 @@ TEST_F(HostConsoleTest, LineToOneWithNobodyChosenIsNotSent) {
 TEST_F(HostConsoleTest, CrazySpeechRewritesTheFieldBeforeSending) {
   // Every draw takes the last alternative of its rule.
   Open([](HostState& host) { host.frame.random.scripted = [](int n) { return n; }; });
-  ASSERT_TRUE(LogIn(anna_, port_));
+  ASSERT_TRUE(LogIn(*run_, anna_, port_));
   HostRun& run = *run_;
   run.window.Click(kCrazySpeechBox);
   run.window.SetText(kInputField, "Passwort");

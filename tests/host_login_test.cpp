@@ -254,7 +254,7 @@ TEST_F(HostLoginTest, NewcomerThatDoesNotAnswerIsNotAdmitted) {
 TEST_F(HostLoginTest, LineDuringAWaitIsRelayedAtOnceAndTheReplyStillCounts) {
   HostRun& run = *run_;
   Participant anna{"Anna", 255, "10.0.0.1"};
-  ASSERT_TRUE(LogIn(anna, port_));
+  ASSERT_TRUE(LogIn(*run_, anna, port_));
   Participant bert{"Bert", 65280, "10.0.0.2"};
   ASSERT_TRUE(bert.peer.Connect(port_));
   ASSERT_EQ(bert.peer.Take(5), "DATA?");

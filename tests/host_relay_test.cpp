@@ -25,8 +25,8 @@ class HostRelayTest : public ::testing::Test {
   void SetUp() override {
     run_ = StartOpenHost(port_);
     ASSERT_NE(run_, nullptr) << "no port could be opened";
-    ASSERT_TRUE(LogIn(anna_, port_));
-    ASSERT_TRUE(LogIn(bert_, port_));
+    ASSERT_TRUE(LogIn(*run_, anna_, port_));
+    ASSERT_TRUE(LogIn(*run_, bert_, port_));
     ASSERT_FALSE(anna_.peer.TakeThrough(bert_.Introduction()).empty());
   }
 
@@ -219,7 +219,7 @@ TEST_F(HostRelayTest, DepartedParticipantIsForgottenAndMayJoinAgain) {
     EXPECT_EQ(run.Entries(kClientListBox), (std::vector<std::string>{anna_.Label()})) << c.name;
     EXPECT_EQ(run.Entries(kRecipientCombo), (std::vector<std::string>{anna_.Label()})) << c.name;
 
-    ASSERT_TRUE(LogIn(bert_, port_)) << c.name << ": the name is free again";
+    ASSERT_TRUE(LogIn(*run_, bert_, port_)) << c.name << ": the name is free again";
     EXPECT_FALSE(anna_.peer.TakeThrough(bert_.Introduction()).empty()) << c.name;
   }
 }
@@ -231,7 +231,7 @@ TEST_F(HostRelayTest, ReusedConnectionIsNeverTakenForTheDepartedParticipant) {
   ASSERT_TRUE(run.WaitForLine("Client Bert - " + bertId + " lost connection"));
   // The system hands out the lowest free descriptor, most often the one Bert had.
   Participant carl{"Carl", 7, "10.0.0.3"};
-  ASSERT_TRUE(LogIn(carl, port_));
+  ASSERT_TRUE(LogIn(*run_, carl, port_));
   carl.peer.Send(PublicMessage("ich"));
   const std::string line = ColorMessage(7, "Carl: ich");
   EXPECT_EQ(carl.peer.TakeThrough(line), line);

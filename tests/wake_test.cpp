@@ -89,7 +89,7 @@ TEST(WakingHostTest, LargeLinesWholeGluedLinesSplitNothingLost) {
   Participant anna{"Anna", 255, "10.0.0.1"};
   Participant bert{"Bert", 65280, "10.0.0.2"};
   Participant cleo{"Cleo", 16711680, "10.0.0.3"};
-  for (Participant* p : {&anna, &bert, &cleo}) ASSERT_TRUE(LogIn(*p, port)) << p->name;
+  for (Participant* p : {&anna, &bert, &cleo}) ASSERT_TRUE(LogIn(*run, *p, port)) << p->name;
   ASSERT_FALSE(anna.peer.TakeThrough(cleo.Introduction()).empty());
   ASSERT_FALSE(bert.peer.TakeThrough(cleo.Introduction()).empty());
 

@@ -170,4 +170,11 @@ inline bool LogIn(Participant& p, uint16_t port) {
   return !p.peer.TakeThrough(p.Introduction()).empty();
 }
 
+// The same, and then until the host has logged the end of the login: the newcomer hears
+// its own introduction a moment before the host writes "Fertig!".
+inline bool LogIn(HostRun& run, Participant& p, uint16_t port) {
+  const int before = run.CountLines("Fertig!");
+  return LogIn(p, port) && WaitUntil([&] { return run.CountLines("Fertig!") > before; });
+}
+
 }  // namespace chat::testing
