@@ -63,19 +63,30 @@ wait_for() {
 # x_start WxHxD: starts Xvfb with one screen of that size on a display it picks itself, so
 # that tests in parallel do not clash, and points DISPLAY at it.
 x_start() {
-  local display
-  rm -f "$work/display"
-  mkfifo "$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  x_track $!
-  if ! read -r -t 20 display <"$work/display"; then
-    cat "$work/xvfb.log" >&2
-    return 1
-  fi
-  x_display=:$display
-  export DISPLAY=$x_display
-  # Qt would rather show the windows on the desktop's compositor.
-  unset WAYLAND_DISPLAY
+  local display pid attempt
+  # Servers started at the same moment by other tests can race for one display number and
+  # leave it unreachable: a server that cannot be reached is ended and another started.
+  for attempt in 1 2 3; do
+    rm -f "$work/display"
+    mkfifo "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pid=$!
+    x_track $pid
+    if ! read -r -t 20 display <"$work/display"; then
+      cat "$work/xvfb.log" >&2
+      return 1
+    fi
+    if command -v xdpyinfo >/dev/null && ! xdpyinfo -display ":$display" >/dev/null 2>&1; then
+      x_stop $pid
+      continue
+    fi
+    x_display=:$display
+    export DISPLAY=$x_display
+    # Qt would rather show the windows on the desktop's compositor.
+    unset WAYLAND_DISPLAY
+    return 0
+  done
+  return 1
 }
 
 # x_window TITLE [ID...]: waits up to 20 seconds for a shown window whose title is all of
