@@ -31,8 +31,7 @@ run_session() {
 
   port=$("$tool" --free-port)
   [[ -n $port ]] || fail "no free port"
-  QT_QPA_PLATFORM=xcb "$chathost" >/dev/null 2>"$work/chathost.err" &
-  x_track $!
+  x_run "$work/chathost.err" env QT_QPA_PLATFORM=xcb "$chathost"
   local host
   host=$(x_window Chat-Server) || fail "the Chat-Server window did not appear"
   # The port field (90, 60), then "Host" (20, 30).

@@ -62,9 +62,8 @@ unset QT_QPA_PLATFORM
 declare -A titles=([chathost]=Chat-Server [chatclient]=Chat-Client)
 declare -A pid_of window_of
 for app in chathost chatclient; do
-  "/usr/bin/$app" >"$work/$app.log" 2>&1 &
-  pid_of[$app]=$!
-  x_track $!
+  x_run "$work/$app.log" "/usr/bin/$app"
+  pid_of[$app]=$x_last_pid
 done
 for app in chathost chatclient; do
   if ! window=$(x_window "${titles[$app]}"); then

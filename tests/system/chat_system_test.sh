@@ -59,8 +59,7 @@ port=$("$participant" --free-port)
 [[ -n $port ]] || fail "no free port"
 
 # The host: the port field (90, 60), then "Host" (20, 30).
-QT_QPA_PLATFORM=xcb "$chathost" >/dev/null 2>"$work/chathost.err" &
-x_track $!
+x_run "$work/chathost.err" env QT_QPA_PLATFORM=xcb "$chathost"
 host=$(x_window Chat-Server) || fail "the Chat-Server window did not appear"
 type_into "$host" 135 70 "$port"
 click "$host" 100 40
@@ -124,8 +123,7 @@ fi
 # A third client whose join is cancelled by Escape in the name box: no colour dialog, no
 # connection.
 before=$(connections)
-QT_QPA_PLATFORM=xcb "$chatclient" >/dev/null 2>"$work/chatclient-Escape.err" &
-x_track $!
+x_run "$work/chatclient-Escape.err" env QT_QPA_PLATFORM=xcb "$chatclient"
 cancelled=$(x_window Chat-Client "$anna" "$bob") || fail "the third client did not appear"
 type_into "$cancelled" 135 70 "$port"
 click "$cancelled" 100 40

@@ -30,8 +30,7 @@ joined=
 join_client() {
   local name=$1 html=$2
   shift 2
-  QT_QPA_PLATFORM=xcb "$chatclient" >/dev/null 2>"$work/chatclient-$name.err" &
-  x_track $!
+  x_run "$work/chatclient-$name.err" env QT_QPA_PLATFORM=xcb "$chatclient"
   joined=$(x_window Chat-Client "$@") || return 1
   # The port field (90, 60), then "Join" (20, 30).
   type_into "$joined" 135 70 "$port"

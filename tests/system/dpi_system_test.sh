@@ -55,11 +55,10 @@ size_of() {
 
 declare -A width height
 for s in 1 2; do
-  QT_SCALE_FACTOR=$s "$chathost" 2>"$work/chathost-$s.err" &
-  host_pid=$!
-  QT_SCALE_FACTOR=$s "$chatclient" 2>"$work/chatclient-$s.err" &
-  client_pid=$!
-  x_track $host_pid $client_pid
+  x_run "$work/chathost-$s.err" env QT_SCALE_FACTOR=$s "$chathost"
+  host_pid=$x_last_pid
+  x_run "$work/chatclient-$s.err" env QT_SCALE_FACTOR=$s "$chatclient"
+  client_pid=$x_last_pid
   host=$(x_window Chat-Server) || fail "scale $s: the Chat-Server window did not appear"
   client=$(x_window Chat-Client) || fail "scale $s: the Chat-Client window did not appear"
   snapshot "$host" "$out/dpi-host-$s" $s

@@ -23,8 +23,7 @@ x_start 1280x1024x24 || fail "Xvfb did not start"
 port=$("$participant" --free-port)
 [[ -n $port ]] || fail "no free port"
 
-QT_QPA_PLATFORM=xcb "$chathost" 2>"$work/chathost.err" &
-x_track $!
+x_run "$work/chathost.err" env QT_QPA_PLATFORM=xcb "$chathost"
 window=$(x_window Chat-Server) || fail "the Chat-Server window did not appear"
 
 # Clicks at a point of the window's inner area (the control table's coordinates). The X

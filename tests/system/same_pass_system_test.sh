@@ -76,8 +76,7 @@ x_start 1930x750x24 || fail "Xvfb did not start"
 port=$("$participant" --free-port)
 [[ -n $port ]] || fail "no free port"
 
-QT_QPA_PLATFORM=xcb "$chathost" >/dev/null 2>"$work/chathost.err" &
-x_track $!
+x_run "$work/chathost.err" env QT_QPA_PLATFORM=xcb "$chathost"
 window[Host]=$(x_window Chat-Server) || fail "the Chat-Server window did not appear"
 # The port field (90, 60), then "Host" (20, 30).
 type_into "${window[Host]}" 135 70 "$port"

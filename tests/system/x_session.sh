@@ -45,7 +45,10 @@ x_stop() {
   local pid
   (($#)) || set -- "${x_pids[@]}"
   (($#)) || return 0
-  kill "$@" 2>/dev/null || true
+  local live
+  live=" $(jobs -pr | tr '\n' ' ') "
+  # Only what still runs as this shell's job: a number that ended may be another's by now.
+  for pid in "$@"; do [[ $live == *" $pid "* ]] && kill "$pid" 2>/dev/null; done
   for pid in "$@"; do x_wait "$pid" 2>/dev/null || true; done
 }
 
@@ -76,7 +79,11 @@ x_start() {
       cat "$work/xvfb.log" >&2
       return 1
     fi
-    if command -v xdpyinfo >/dev/null && ! xdpyinfo -display ":$display" >/dev/null 2>&1; then
+    # Asked twice, a moment apart: a server of an earlier test that is still going away can
+    # take the new one's socket with it.
+    if command -v xdpyinfo >/dev/null &&
+      ! { xdpyinfo -display ":$display" >/dev/null 2>&1 && sleep 0.3 &&
+        xdpyinfo -display ":$display" >/dev/null 2>&1; }; then
       x_stop $pid
       continue
     fi
@@ -87,6 +94,24 @@ x_start() {
     return 0
   done
   return 1
+}
+
+# x_run ERRFILE COMMAND...: starts a window program in the background, tracked, its output
+# dropped and its errors in ERRFILE; its id in x_last_pid. On a busy machine a program has
+# been seen to find a server that answered a moment before refuse it; one that ends at once
+# for that reason is started again, twice at most.
+x_last_pid=
+x_run() {
+  local err=$1 attempt
+  shift
+  for attempt in 1 2 3; do
+    "$@" >/dev/null 2>"$err" &
+    x_last_pid=$!
+    x_track "$x_last_pid"
+    wait_for 10 grep -q "could not connect to display" "$err" || return 0
+    x_wait "$x_last_pid" || true
+  done
+  return 0
 }
 
 # x_window TITLE [ID...]: waits up to 20 seconds for a shown window whose title is all of
