@@ -12,7 +12,7 @@ class QWidget;
 
 namespace chat {
 
-// A widget of the spec's kind on `parent`, placed by the caller. Buttons, check boxes and
+// A widget of the row's kind on `parent`, placed by the caller. Buttons, check boxes and
 // option buttons call `clicked` when the user activates them. `lastOption` is the option
 // button a next one joins: set for an option button, cleared for every other kind.
 QWidget* MakeControlWidget(const ControlSpec& spec, QWidget* parent,

@@ -98,7 +98,7 @@ class Win32Window final : public Window {
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
   ReadySet set_;                   // the sockets a wait watches, tied to its event between waits
-  POINT minOuter_{0, 0};           // the smallest outer size, from the spec's inner one
+  POINT minOuter_{0, 0};           // the smallest outer size, from the smallest inner one
   std::vector<Control> controls_;  // in creation order
   std::deque<WindowEvent> events_;
   int optionRuns_ = 0;
