@@ -118,7 +118,8 @@ class ClientReaders {
 
   void Run(Reader& r) {
     const Clock clock = RealClock();
-    Stream stream;
+    Connection stream;
+    stream.id = r.fd;
     bool closed = false;
     SteadyTime pass = r.firstPass;
     while (!stop_) {
@@ -126,7 +127,7 @@ class ClientReaders {
       pass += std::chrono::milliseconds(kPassPeriodMs);
       if (r.paused || r.closed) continue;
       const std::vector<std::string> messages =
-          testing::ReadAsClient(r.fd, stream, clock.tickCount(), closed);
+          testing::ReadAsClient(stream, clock.tickCount(), closed);
       const SteadyTime now = std::chrono::steady_clock::now();
       r.closed = closed;
       if (!messages.empty()) Take(r, messages, now);

@@ -72,7 +72,7 @@ int64_t Micros(const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_use
   Program program = MakeHostProgram(state);
   bool closeAsked = false;
   int64_t operatorTaken = 0;
-  program.networkStep = [&, step = program.networkStep] {
+  program.networkStep = [&, step = program.networkStep](std::span<const SocketInterest> answer) {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     shared.cpuMicros = Micros(usage.ru_utime) + Micros(usage.ru_stime);
@@ -91,7 +91,7 @@ int64_t Micros(const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_use
       window.PressReturn();
     }
     const auto start = steady_clock::now();
-    step();
+    step(answer);
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - start).count();
     if (EventConnection(state.server) != 0) {

@@ -22,6 +22,7 @@
 #include "support/fill_clock.h"
 #include "support/loopback.h"
 #include "support/room.h"
+#include "support/server_look.h"
 #include "support/wait_until.h"
 
 namespace chat {
@@ -49,7 +50,7 @@ struct FullRoom {
     std::atomic<bool> filled{false};
     std::thread loop([&] {
       while (!filled) {
-        HostNetworkStep(host);
+        HostNetworkStep(host, testing::LookNow(host.server));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
@@ -93,7 +94,9 @@ void BM_RelayPublicLineToFullRoom(benchmark::State& state) {
     room.SendLine(sender, seq);
     testing::WaitUntil(
         [&] { return NetPendingBytes(from.connectionId) >= static_cast<int>(message.size()); });
+    // What the poll does for the relay: one read of the sender's bytes.
     const auto start = std::chrono::steady_clock::now();
+    ReadAvailable(*ConnectionOf(host.server, from.connectionId), 0);
     HandleClientData(host, from.connectionId);
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());

@@ -1,6 +1,5 @@
-// The participant's one TCP connection to the host: a connect with a time limit and a poll
-// that never waits. Sending and receiving go through the connection's stream
-// (core/connection.h).
+// The participant's one TCP connection to the host: a connect with a time limit. Sending and
+// receiving go through the connection's record (core/connection.h).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,5 @@ constexpr int kConnectTimeoutMs = 5000;  // a LAN host answers in milliseconds
 // connection (blocking, TCP_NODELAY), or 0 when the text is no address, the host refuses
 // (at once) or does not answer in time.
 ConnectionId OpenConnection(std::string_view address, uint16_t port);
-// 2 while bytes are pending; 4 once the host closed or reset the connection and
-// everything it sent has been read; 0 otherwise. Reads nothing and never waits.
-NetworkEvent PollConnection(ConnectionId connection);
 
 }  // namespace chat

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "client/client_connection.h"
 #include "client/client_window.h"
 #include "client/incoming.h"
 #include "client/join.h"
@@ -13,7 +12,6 @@
 #include "core/connection.h"
 #include "core/protocol.h"
 #include "core/window_routes.h"
-#include "platform/net.h"
 
 namespace chat::client {
 namespace {
@@ -51,22 +49,21 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
 
 }  // namespace
 
-void ClientNetworkStep(ClientState& state) {
+void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answer) {
   if (!state.connected) return;
-  Stream& stream = state.stream;
+  Connection& connection = state.connection;
   const uint32_t now = state.frame.platform.clock.tickCount();
-  if (HasBacklog(stream)) {
-    SocketInterest room{state.connection, false, true, false};
-    NetWaitReady(std::span<SocketInterest>(&room, 1), 0);
-    if (room.ready) FlushSend(state.connection, stream);
+  Readiness ready;
+  for (const SocketInterest& s : answer) {
+    if (s.socket == connection.id) ready = Readiness{s.readable, s.writable};
   }
-  if (PollConnection(state.connection) != kNoEvent) ReadAvailable(state.connection, stream, now);
+  Pump(connection, ready, now);
   // Every whole message of what arrived, in order, in this pass.
-  for (const std::string& message : TakeMessages(stream, Direction::kToClient, now)) {
+  for (const std::string& message : TakeMessages(connection, Direction::kToClient, now)) {
     HandleIncoming(state, message);
     if (!state.connected) return;  // an order of the host ended the connection
   }
-  if (stream.broken || (stream.peerClosed && stream.inbox.empty())) {
+  if (connection.broken || (connection.peerClosed && connection.inbox.empty())) {
     LogLine(state, kLostLine, kRed200, true);
     LeaveServer(state);
   }
@@ -80,31 +77,29 @@ void SayGoodbye(ClientState& state) {
   if (!state.connected) return;
   LogLine(state, "Verabschieden...", kGreen222, true);
   SendToHost(state, kClientExitOrder);
-  FlushFor(state.connection, state.stream, kGoodbyePauseMs, state.frame.platform.clock, true);
+  FlushFor(state.connection, kGoodbyePauseMs, state.frame.platform.clock, true);
 }
 
 Program MakeClientProgram(ClientState& state) {
   Program program;
   program.openWindow = [&state] { OpenClientWindow(state.frame.window); };
-  program.networkStep = [&state] { ClientNetworkStep(state); };
+  program.networkStep = [&state](std::span<const SocketInterest> answer) {
+    ClientNetworkStep(state, answer);
+  };
   program.windowStep = [&state] { return ClientWindowStep(state); };
   // The socket library's clean-up would end the connection elsewhere; here it is closed
   // by hand, so that no descriptor outlives the program instance.
   program.releaseNetwork = [&state] {
-    NetClose(state.connection);
-    state.connection = 0;
-    ResetStream(state.stream);
+    CloseConnection(state.connection);
     state.connected = false;
   };
   program.banner = kClientBanner;
   program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
-    if (state.connected) {
-      sockets.push_back({state.connection, true, HasBacklog(state.stream), false});
-    }
+    if (state.connected) sockets.push_back(WaitInterest(state.connection));
   };
   program.nextDueIn = [&state] {
     if (!state.connected) return kNeverDue;
-    return HeldMessageDueIn(state.stream, Direction::kToClient,
+    return HeldMessageDueIn(state.connection, Direction::kToClient,
                             state.frame.platform.clock.tickCount());
   };
   return program;

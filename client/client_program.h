@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "client/client_state.h"
@@ -14,10 +15,10 @@ namespace chat::client {
 // The client's lag banner.
 inline constexpr std::array<std::string_view, 3> kClientBanner = {"#######", "#NoFPS#", "#######"};
 
-// While connected: one poll of the connection; a message goes to HandleIncoming, a host
-// that closed or reset the connection (with nothing left to read) to a red line and the
-// leave.
-void ClientNetworkStep(ClientState& state);
+// While connected, with what the pass's wait found of the connection: its queue flushed and
+// what arrived read, every whole message in order to HandleIncoming; a host that closed or
+// reset the connection (with nothing left to read) gives a red line and the leave.
+void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answer);
 // Takes at most one window event and dispatches it; false when the loop is to end.
 bool ClientWindowStep(ClientState& state);
 // On closing the window while connected: a green line, "BOOT|CLIENT_EXIT" and a short wait

@@ -10,6 +10,7 @@
 #include "core/chat_log.h"
 #include "core/connection.h"
 #include "core/frame.h"
+#include "core/intake.h"
 #include "core/text.h"
 
 namespace chat::client {
@@ -22,17 +23,17 @@ struct ClientState {
   ClientState(Window& window, Platform platform) : frame{window, std::move(platform)} {}
 
   Frame frame;
-  bool connected = false;       // a joined connection is open
-  ConnectionId connection = 0;  // 0 whenever not connected: a closed one is never used again
-  Stream stream;                // the connection's send queue and what it received
-  std::string ownName;          // also the preset of the next name box
-  ColourNumber ownColour = 0;   // -1 when the colour choice was cancelled
+  bool connected = false;  // a joined connection is open
+  // Id 0 whenever not connected: a closed one is never used again.
+  Connection connection;
+  std::string ownName;         // also the preset of the next name box
+  ColourNumber ownColour = 0;  // -1 when the colour choice was cancelled
   PeerList peers;
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.
 inline void SendToHost(ClientState& state, std::string_view message) {
-  QueueSend(state.connection, state.stream, message);
+  QueueSend(state.connection, message);
 }
 
 // One line at the end of the client's log, stamped with the client's clock when asked.

@@ -9,9 +9,9 @@
 #include "core/bounded_wait.h"
 #include "core/chat_input.h"
 #include "core/connection.h"
+#include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
-#include "platform/net.h"
 
 namespace chat::client {
 namespace {
@@ -52,13 +52,11 @@ bool AwaitDataRequest(ClientState& state) {
   bool answered = false;
   return WaitPolls(clock, kJoinWaitLimit, kJoinPollPauseMs, [&] {
     const uint32_t now = clock.tickCount();
-    if (PollConnection(state.connection) != kNoEvent) {
-      ReadAvailable(state.connection, state.stream, now);
-    }
+    ReadAvailable(state.connection, now);
     std::string message;
     // One message at a time, and none past the request: what the host sends after it (the
     // introductions) must stay in the stream for the main loop to show.
-    while (!answered && TakeOneMessage(state.stream, Direction::kToClient, now, message)) {
+    while (!answered && TakeOneMessage(state.connection, Direction::kToClient, now, message)) {
       if (!SameText(message, kDataRequest)) continue;
       SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,
                                           state.frame.platform.net.computerName(),
@@ -80,7 +78,7 @@ void HandleJoinButton(ClientState& state) {
   }
   SendToHost(state, kClientCloseOrder);
   // The goodbye goes behind what still waits; it is not worth a frozen window.
-  FlushFor(state.connection, state.stream, kGoodbyePauseMs, state.frame.platform.clock, false);
+  FlushFor(state.connection, kGoodbyePauseMs, state.frame.platform.clock, false);
   LogLine(state, kLeftLine, kRed200, true);
   LeaveServer(state);
 }
@@ -105,17 +103,15 @@ void JoinServer(ClientState& state) {
   // The connect blocks the window for up to its time limit; the user sees what it tries.
   LogLine(state, ConnectingLine(address, portText), kWhite, true);
   window.Repaint();
-  state.connection = OpenConnection(address, port);
-  if (state.connection == 0) {
+  state.connection = Connection{};
+  state.connection.id = OpenConnection(address, port);
+  if (state.connection.id == 0) {
     LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
     return;
   }
-  state.stream = Stream{};
   if (!AwaitDataRequest(state)) {
     LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
-    NetClose(state.connection);
-    state.connection = 0;
-    ResetStream(state.stream);
+    CloseConnection(state.connection);
     return;
   }
   state.connected = true;
@@ -126,10 +122,8 @@ void JoinServer(ClientState& state) {
 }
 
 void LeaveServer(ClientState& state) {
-  NetClose(state.connection);
   // The number may be handed out again at once, even to the window toolkit's own socket.
-  state.connection = 0;
-  ResetStream(state.stream);
+  CloseConnection(state.connection);
   SwitchJoinedControls(state.frame.window, false);
   // As at start, the field stays usable, and the focus leaves the "Join" button.
   state.frame.window.SetEnabled(kInputField, true);

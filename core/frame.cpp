@@ -101,12 +101,23 @@ void WaitForPassInput(Frame& frame, const Program& program, uint32_t ms) {
   frame.waitSockets.clear();
   program.waitSockets(frame.waitSockets);
   frame.window.WaitForInput(frame.waitSockets, std::min(ms, due));
+  frame.answered = true;
+}
+
+std::span<const SocketInterest> PassAnswer(Frame& frame, const Program& program) {
+  if (!frame.answered) {
+    frame.waitSockets.clear();
+    if (program.waitSockets) program.waitSockets(frame.waitSockets);
+    if (!frame.waitSockets.empty()) NetWaitReady(frame.waitSockets, 0);
+  }
+  frame.answered = false;
+  return frame.waitSockets;
 }
 
 bool RunPass(Frame& frame, const Program& program) {
   Pace(frame.pacer, frame.platform.clock,
        [&frame, &program](uint32_t ms) { WaitForPassInput(frame, program, ms); });
-  program.networkStep();
+  program.networkStep(PassAnswer(frame, program));
   if (!program.windowStep()) return false;
   if (TakeLagBanner(frame.pacer)) {
     for (std::string_view line : program.banner) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/connection.h"
+#include "core/intake.h"
 #include "core/random.h"
 #include "platform/clock.h"
 #include "platform/net.h"
@@ -45,7 +46,8 @@ Platform RealPlatform();
 // What one program plugs into the frame.
 struct Program {
   std::function<void()> openWindow;  // the window with all its controls
-  std::function<void()> networkStep;
+  // With the program's sockets as the pass's wait (or, without one, a look) found them.
+  std::function<void(std::span<const SocketInterest> answer)> networkStep;
   std::function<bool()> windowStep;          // false: the loop ends (goodbye already said)
   std::function<void()> releaseNetwork;      // host: closes its server; runs before the stop
   std::span<const std::string_view> banner;  // the lag banner's lines
@@ -65,7 +67,8 @@ struct Frame {
   Platform platform;
   RandomSource random;
   LoopPacer pacer;
-  std::vector<SocketInterest> waitSockets;  // what the latest pass's wait watched
+  std::vector<SocketInterest> waitSockets;  // what the latest pass's wait watched, as it found them
+  bool answered = false;                    // the wait of this pass filled `waitSockets`
   bool networkStarted = false;
   std::string ownAddressText;  // dotted, found once at start-up
 };
@@ -82,6 +85,9 @@ bool StartUp(Frame& frame, const Program& program);
 // timed work is due, or `ms` have passed. A sleep on a clock that is not real time, and for
 // a program that names no sockets.
 void WaitForPassInput(Frame& frame, const Program& program, uint32_t ms);
+// The program's sockets as the kernel found them in this pass: the wait's answer, or, where
+// no wait asked (a slow pass, timed work due, a clock that is not real time), one look now.
+std::span<const SocketInterest> PassAnswer(Frame& frame, const Program& program);
 // One pass: pace, network step, window step, lag check. False when the loop has ended.
 bool RunPass(Frame& frame, const Program& program);
 // Releases the network and closes the window.

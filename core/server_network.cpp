@@ -2,186 +2,174 @@
 #include "core/server_network.h"
 
 #include <algorithm>
-#include <span>
 
+#include "core/intake.h"
 #include "platform/net.h"
 
 namespace chat {
 namespace {
 
-constexpr int kPeekSize = 8;
-
-int SlotOf(const ServerNetwork& server, ConnectionId connection) {
+int FirstFreeSlot(const ServerNetwork& server) {
   for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] == connection) return i;
+    if (server.slots[i].id == kFreeSlot) return i;
   }
   return -1;
 }
 
-int FirstFreeSlot(const ServerNetwork& server) { return SlotOf(server, kFreeSlot); }
+int SlotOf(const ServerNetwork& server, ConnectionId connection) {
+  const auto found = server.slotOf.find(connection);
+  return found == server.slotOf.end() ? -1 : found->second;
+}
 
+// The one place a slot becomes free.
 void FreeSlot(ServerNetwork& server, int slot) {
-  NetClose(server.slots[slot]);
-  server.slots[slot] = kFreeSlot;
-  ResetStream(server.streams[slot]);
+  Connection& c = server.slots[slot];
+  server.slotOf.erase(c.id);
+  CloseConnection(c);
+  c.id = kFreeSlot;
+  server.said[slot] = Readiness{};
   --server.count;
 }
 
 NetworkEvent ReportLost(ServerNetwork& server, int slot) {
-  server.eventConnection = server.slots[slot];
+  server.eventConnection = server.slots[slot].id;
   FreeSlot(server, slot);
   return kConnectionLost;
 }
 
-// One slot the kernel called ready for reading, or one whose stream holds a message: 2 data
-// or a due message, 4 closed (slot freed), 0 nothing.
-NetworkEvent LookAtSlot(ServerNetwork& server, int slot, bool readable, uint32_t now) {
-  const ConnectionId connection = server.slots[slot];
-  Stream& stream = server.streams[slot];
-  if (HeldMessageDueIn(stream, Direction::kToHost, now) == 0) {
-    server.eventConnection = connection;
-    return kDataPending;
-  }
-  if (!readable || stream.peerClosed) {
-    return stream.peerClosed && stream.inbox.empty() ? ReportLost(server, slot) : kNoEvent;
-  }
-  const IoResult peeked = NetPeek(connection, kPeekSize);
-  if (peeked.status == IoStatus::kWouldBlock) return kNoEvent;
-  if (peeked.status == IoStatus::kDone) {
-    server.eventConnection = connection;
-    return kDataPending;
-  }
-  return ReportLost(server, slot);
+ReadOutcome ReadSlotIfSaid(ServerNetwork& server, int slot, uint32_t now) {
+  if (!server.said[slot].readable) return ReadOutcome::kNothing;
+  server.said[slot].readable = false;
+  return Pump(server.slots[slot], Readiness{true, false}, now);
 }
 
-// Hands queued bytes to the slots the kernel called writable; those the host is done with
-// are closed once their queue is out.
-void FlushReady(ServerNetwork& server, std::span<const SocketInterest> asked,
-                std::span<const int> slotOf) {
-  for (std::size_t k = 0; k < asked.size(); ++k) {
-    if (!asked[k].write) continue;
-    const int slot = slotOf[k];
-    Stream& stream = server.streams[slot];
-    if (asked[k].ready) FlushSend(server.slots[slot], stream);
-    if (stream.closeWhenFlushed && (!HasBacklog(stream) || stream.broken)) {
-      NetClose(server.slots[slot]);
-      server.slots[slot] = kFreeSlot;
-      ResetStream(stream);
-      --server.count;
+// 2 a message due or bytes read now, 4 closed after its last data (slot freed), 0 nothing.
+NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
+  Connection& c = server.slots[slot];
+  if (HeldMessageDueIn(c, Direction::kToHost, now) == 0 ||
+      ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData) {
+    server.eventConnection = c.id;
+    return kDataPending;
+  }
+  // What came before a close is taken first (a held message is due once the peer closed).
+  return c.peerClosed && c.inbox.empty() ? ReportLost(server, slot) : kNoEvent;
+}
+
+// Hands queued bytes to the slots said writable; those the host is done with are closed once
+// their queue is out.
+void FlushSaid(ServerNetwork& server) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    Connection& c = server.slots[i];
+    if (c.id == kFreeSlot) continue;
+    if (server.said[i].writable) {
+      server.said[i].writable = false;
+      Pump(c, Readiness{false, true}, 0);
     }
+    if (c.closeWhenFlushed && (!HasBacklog(c) || c.broken)) FreeSlot(server, i);
   }
 }
 
 }  // namespace
+
+ServerNetwork::ServerNetwork() {
+  for (Connection& c : slots) c.id = kFreeSlot;
+}
 
 ConnectionId OpenServer(ServerNetwork& server, uint16_t port) {
   server.eventConnection = 0;
   // A listener left open would leak with its port; the slots stay as they are.
   NetClose(server.listener);
   server.listener = NetOpenListener(port);
+  server.listenerSaid = false;
   return server.listener;
 }
 
-NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
-  // The kernel is asked once which slots are ready, so idle slots cost nothing; a ready slot
-  // whose peek finds nothing is passed over, as a peek of every slot in order would pass it.
-  std::array<SocketInterest, kSlotCount> asked;
-  std::array<int, kSlotCount> slotOf{};
-  std::size_t used = 0;
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] == kFreeSlot) continue;
-    asked[used] = SocketInterest{server.slots[i], true, HasBacklog(server.streams[i]), false};
-    slotOf[used] = i;
-    ++used;
-  }
-  if (used > 0) NetWaitReady(std::span<SocketInterest>(asked.data(), used), 0);
-  FlushReady(server, std::span<const SocketInterest>(asked.data(), used),
-             std::span<const int>(slotOf.data(), used));
-
-  const ConnectionId accepted = NetAccept(server.listener);
-  if (accepted != 0) {
-    const int slot = FirstFreeSlot(server);
-    if (slot >= 0) {
-      server.slots[slot] = accepted;
-      server.streams[slot] = Stream{};
-      server.streams[slot].lastArrival = now;
-      ++server.count;
-      server.eventConnection = accepted;
-      return kNewConnection;
+void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer) {
+  server.said.fill(Readiness{});
+  server.listenerSaid = false;
+  for (const SocketInterest& s : answer) {
+    if (s.socket == server.listener && s.socket != 0) {
+      server.listenerSaid = s.readable;
+      continue;
     }
-    // The table is full: the newcomer would wait forever for a "DATA?", so it hears EOF now.
-    NetClose(accepted);
+    const int slot = SlotOf(server, s.socket);
+    if (slot >= 0) server.said[slot] = Readiness{s.readable, s.writable};
+  }
+}
+
+NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
+  FlushSaid(server);
+  if (server.listenerSaid) {
+    const ConnectionId accepted = NetAccept(server.listener);
+    if (accepted != 0) {
+      const int slot = FirstFreeSlot(server);
+      if (slot >= 0) {
+        server.slots[slot] = Connection{};
+        server.slots[slot].id = accepted;
+        server.slots[slot].lastArrival = now;
+        server.slotOf[accepted] = slot;
+        ++server.count;
+        server.eventConnection = accepted;
+        return kNewConnection;
+      }
+      // The table is full: the newcomer would wait forever for a "DATA?", so it hears EOF now.
+      NetClose(accepted);
+    } else {
+      server.listenerSaid = false;  // nothing more waits at the door in this pass
+    }
   }
   server.eventConnection = 0;
   for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] != kFreeSlot && server.streams[i].broken &&
-        !server.streams[i].closeWhenFlushed) {
-      return ReportLost(server, i);
-    }
+    const Connection& c = server.slots[i];
+    if (c.id != kFreeSlot && c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
   }
-  for (std::size_t k = 0; k < used; ++k) {
-    const int slot = slotOf[k];
-    if (server.slots[slot] != asked[k].socket) continue;  // freed by the flush above
-    const NetworkEvent event = LookAtSlot(server, slot, asked[k].ready, now);
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (server.slots[i].id == kFreeSlot) continue;
+    const NetworkEvent event = LookAtSlot(server, i, now);
     if (event != kNoEvent) return event;
   }
+  server.eventConnection = 0;
   return kNoEvent;
 }
 
 ConnectionId EventConnection(const ServerNetwork& server) { return server.eventConnection; }
 
-NetworkEvent PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now) {
-  if (connection <= 0) return kNoEvent;
+ReadOutcome ReadIfSaid(ServerNetwork& server, ConnectionId connection, uint32_t now) {
   const int slot = SlotOf(server, connection);
-  if (slot < 0) return kNoEvent;
-  return LookAtSlot(server, slot, true, now);
+  return slot < 0 ? ReadOutcome::kNothing : ReadSlotIfSaid(server, slot, now);
 }
 
 void CloseServer(ServerNetwork& server) {
   for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] != kFreeSlot) NetClose(server.slots[i]);
-    server.slots[i] = kFreeSlot;
-    ResetStream(server.streams[i]);
+    if (server.slots[i].id != kFreeSlot) FreeSlot(server, i);
   }
-  server.count = 0;
   server.eventConnection = 0;
   NetClose(server.listener);
   server.listener = 0;
+  server.listenerSaid = false;
 }
 
-Stream* StreamOf(ServerNetwork& server, ConnectionId connection) {
-  if (connection <= 0) return nullptr;
+Connection* ConnectionOf(ServerNetwork& server, ConnectionId connection) {
   const int slot = SlotOf(server, connection);
-  return slot < 0 ? nullptr : &server.streams[slot];
+  return slot < 0 ? nullptr : &server.slots[slot];
 }
 
-void SendTo(ServerNetwork& server, ConnectionId connection, std::string_view text) {
-  Stream* stream = StreamOf(server, connection);
-  if (stream != nullptr) QueueSend(connection, *stream, text);
-}
-
-std::vector<std::string> ReceiveMessages(ServerNetwork& server, ConnectionId connection,
-                                         uint32_t now) {
-  Stream* stream = StreamOf(server, connection);
-  if (stream == nullptr) return {};
-  ReadAvailable(connection, *stream, now);
-  return TakeMessages(*stream, Direction::kToHost, now);
+const Connection* ConnectionOf(const ServerNetwork& server, ConnectionId connection) {
+  const int slot = SlotOf(server, connection);
+  return slot < 0 ? nullptr : &server.slots[slot];
 }
 
 void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection) {
-  Stream* stream = StreamOf(server, connection);
-  if (stream == nullptr) return;
-  stream->closeWhenFlushed = true;
-  if (!HasBacklog(*stream) || stream->broken) CloseSlotNow(server, connection);
+  const int slot = SlotOf(server, connection);
+  if (slot < 0) return;
+  Connection& c = server.slots[slot];
+  c.closeWhenFlushed = true;
+  if (!HasBacklog(c) || c.broken) FreeSlot(server, slot);
 }
 
 void CloseSlotNow(ServerNetwork& server, ConnectionId connection) {
-  const int slot = connection <= 0 ? -1 : SlotOf(server, connection);
-  if (slot < 0) return;
-  NetClose(connection);
-  server.slots[slot] = kFreeSlot;
-  ResetStream(server.streams[slot]);
-  --server.count;
+  const int slot = SlotOf(server, connection);
+  if (slot >= 0) FreeSlot(server, slot);
 }
 
 void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
@@ -190,16 +178,15 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
   uint32_t passed = 0;
   for (;;) {
     queued.clear();
-    for (int i = 0; i < kSlotCount; ++i) {
-      if (server.slots[i] != kFreeSlot && HasBacklog(server.streams[i]) &&
-          !server.streams[i].broken) {
-        queued.push_back({server.slots[i], false, true, false});
+    for (const Connection& c : server.slots) {
+      if (c.id != kFreeSlot && HasBacklog(c) && !c.broken) {
+        queued.push_back({.socket = c.id, .read = false, .write = true});
       }
     }
     if (queued.empty()) break;
     NetWaitReady(queued, static_cast<int>(std::min<uint32_t>(ms - passed, 10)));
     for (const SocketInterest& s : queued) {
-      if (s.ready) FlushSend(s.socket, server.streams[SlotOf(server, s.socket)]);
+      if (s.writable) FlushSend(*ConnectionOf(server, s.socket));
     }
     passed = clock.tickCount() - start;
     if (passed >= ms) break;
@@ -208,18 +195,17 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
 }
 
 void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>& sockets) {
-  if (server.listener != 0) sockets.push_back({server.listener, true, false, false});
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] == kFreeSlot) continue;
-    sockets.push_back({server.slots[i], true, HasBacklog(server.streams[i]), false});
+  if (server.listener != 0) sockets.push_back({.socket = server.listener});
+  for (const Connection& c : server.slots) {
+    if (c.id != kFreeSlot) sockets.push_back(WaitInterest(c));
   }
 }
 
 uint32_t NextHeldMessageDue(const ServerNetwork& server, uint32_t now) {
   uint32_t due = kNeverDue;
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (server.slots[i] == kFreeSlot || server.streams[i].inbox.empty()) continue;
-    due = std::min(due, HeldMessageDueIn(server.streams[i], Direction::kToHost, now));
+  for (const Connection& c : server.slots) {
+    if (c.id == kFreeSlot || c.inbox.empty()) continue;
+    due = std::min(due, HeldMessageDueIn(c, Direction::kToHost, now));
   }
   return due;
 }

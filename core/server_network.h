@@ -1,11 +1,13 @@
-// The host's side of TCP: a non-blocking listener, a table of 254 connection slots, each with
-// its stream, and a poll that reports at most one network event per call.
+// The host's side of TCP: a non-blocking listener, a table of 254 connection slots, each one
+// `Connection`, and a poll that reports at most one network event per call from what the
+// pass's wait said of the sockets.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/connection.h"
@@ -14,50 +16,46 @@
 namespace chat {
 
 constexpr int kSlotCount = 254;
-constexpr int kFreeSlot = -1;
+constexpr ConnectionId kFreeSlot = -1;
 
 struct ServerNetwork {
-  ConnectionId listener = 0;  // 0: none
-  std::array<ConnectionId, kSlotCount> slots = FreeSlots();
-  std::array<Stream, kSlotCount> streams;  // of the connection in the same slot
-  int count = 0;                           // occupied slots
-  ConnectionId eventConnection = 0;
+  ServerNetwork();
 
-  static constexpr std::array<ConnectionId, kSlotCount> FreeSlots() {
-    std::array<ConnectionId, kSlotCount> s{};
-    s.fill(kFreeSlot);
-    return s;
-  }
+  ConnectionId listener = 0;                     // 0: none
+  std::array<Connection, kSlotCount> slots;      // id kFreeSlot marks a free slot
+  std::unordered_map<ConnectionId, int> slotOf;  // of every occupied slot, by its id
+  int count = 0;                                 // occupied slots
+  ConnectionId eventConnection = 0;
+  // What the pass's wait said, each taken back once acted on.
+  std::array<Readiness, kSlotCount> said{};
+  bool listenerSaid = false;
 };
 
 // The listener's id, or 0 when the socket cannot be made, bound (the port is in use) or
 // listened on. Callers convert a typed port number to uint16_t, keeping its low 16 bits.
 ConnectionId OpenServer(ServerNetwork& server, uint16_t port);
-// First hands queued bytes to the connections that can take them and closes those that were
-// to close once flushed. Then one accept attempt: a newcomer takes the lowest free slot (1,
-// no data test in this call); while all 254 slots are taken it is closed at once and reports
-// nothing. Then the lowest slot whose stream broke or overflowed (4, closed and freed).
-// Otherwise the lowest slot with bytes pending or a held message due (2, again at every poll
-// until it is received) or found closed after its last data (4); 0 when nothing happened.
-// Never waits.
+// Notes what the wait said of the listener and the slots for the polls of this pass.
+void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer);
+// First hands queued bytes to the connections said writable and closes those that were to
+// close once flushed. Then, when the listener was said readable, one accept attempt: a
+// newcomer takes the lowest free slot (1, no data test in this call); while all 254 slots are
+// taken it is closed at once and reports nothing. Then the lowest slot whose connection broke
+// or overflowed (4, closed and freed). Otherwise the lowest slot with a message due, or said
+// readable and read now with bytes (2, again at every poll until it is taken), or found
+// closed after its last data (4); 0 when nothing happened. Never waits.
 NetworkEvent PollServer(ServerNetwork& server, uint32_t now);
 // The connection of the last event 1, 2 or 4; 0 after a poll that reported nothing.
 ConnectionId EventConnection(const ServerNetwork& server);
-// Looks at one connection of the table only, never accepting: 2 data pending or a held
-// message due, 4 closed (closed and slot freed, as PollServer does), 0 nothing or not in the
-// table.
-NetworkEvent PollOneConnection(ServerNetwork& server, ConnectionId connection, uint32_t now);
+// Reads the connection when the wait said it is readable (and takes that back); what it
+// read, or kNothing.
+ReadOutcome ReadIfSaid(ServerNetwork& server, ConnectionId connection, uint32_t now);
 // Closes every slot's connection and the listener; afterwards as at program start. Does
 // nothing when nothing is open.
 void CloseServer(ServerNetwork& server);
 
-// Queues a message to a connection of the table; nothing for one that is not there.
-void SendTo(ServerNetwork& server, ConnectionId connection, std::string_view text);
-// Reads what the connection holds and takes its whole messages, in order.
-std::vector<std::string> ReceiveMessages(ServerNetwork& server, ConnectionId connection,
-                                         uint32_t now);
-// The stream of a connection of the table, or null.
-Stream* StreamOf(ServerNetwork& server, ConnectionId connection);
+// The connection of the table with that id, found in constant time, or null.
+Connection* ConnectionOf(ServerNetwork& server, ConnectionId connection);
+const Connection* ConnectionOf(const ServerNetwork& server, ConnectionId connection);
 // The host is done with the connection: closed once its queue is out (at the latest when the
 // queue breaks), its slot freed without an event.
 void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection);

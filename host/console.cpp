@@ -8,8 +8,8 @@
 #include "core/chat_log.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "host/delivery.h"
 #include "host/host_window.h"
-#include "host/login.h"
 
 namespace chat {
 namespace {
@@ -22,17 +22,6 @@ constexpr int kChatControls[] = {kInputField,     kSendButton,  kClientListBox, 
 
 void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamped) {
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
-}
-
-// The close orders go out at once, also to a newcomer still being introduced: nothing
-// follows them.
-void SendToAll(HostState& host, std::string_view message) {
-  for (const ClientEntry& entry : host.clients) SendTo(host.server, entry.connectionId, message);
-}
-
-// Lines and notices wait behind the introductions of a newcomer still being introduced.
-void TellAll(HostState& host, std::string_view message) {
-  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, message);
 }
 
 void SwitchChatControls(Window& window, bool open) {
@@ -66,7 +55,7 @@ bool OpenHostServer(HostState& host) {
 
 void CloseHostServer(HostState& host) {
   Window& window = host.frame.window;
-  SendToAll(host, kServerCloseOrder);
+  SendNowToAll(host, kServerCloseOrder);
   // Hands over what the kernel takes at once; nobody waits for a closing server.
   FlushAllFor(host.server, 0, host.frame.platform.clock);
   CloseServer(host.server);
@@ -79,7 +68,7 @@ void CloseHostServer(HostState& host) {
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
   const std::string line = ColorMessage(kHostColour, HostPublicLine(text));
-  TellAll(host, line);
+  SendInTurnToAll(host, line);
   Log(host, HostPublicLine(text), kHostColour, true);
 }
 
@@ -97,7 +86,7 @@ void SendHostLine(HostState& host) {
       Log(host, kNoRecipient, kRed200, false);
       return;
     }
-    SendToClient(host, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    SendInTurn(host, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
     Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
   }
   window.SetText(kInputField, "");
@@ -108,7 +97,7 @@ void KickSelectedClient(HostState& host) {
   const int selection = host.frame.window.SelectedEntry(kClientListBox);
   const ClientEntry* kicked = SelectedClient(host, selection);
   if (kicked == nullptr) return;
-  SendTo(host.server, kicked->connectionId, kKickOrder);
+  SendNow(host, kicked->connectionId, kKickOrder);
   // A kicked participant that ignores the order cannot stay.
   CloseWhenFlushed(host.server, kicked->connectionId);
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
@@ -116,13 +105,13 @@ void KickSelectedClient(HostState& host) {
   const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
-  TellAll(host, told);
+  SendInTurnToAll(host, told);
 }
 
 void SayGoodbye(HostState& host) {
   if (!host.serverOpen) return;
   Log(host, "Verabschieden...", kGreen200, true);
-  SendToAll(host, kServerExitOrder);
+  SendNowToAll(host, kServerExitOrder);
   FlushAllFor(host.server, kGoodbyePauseMs, host.frame.platform.clock);
 }
 

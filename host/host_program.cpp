@@ -73,8 +73,9 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 }  // namespace
 
-void HostNetworkStep(HostState& state) {
+void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   if (!state.serverOpen) return;
+  TakeAnswer(state.server, answer);
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);
   const Clock& clock = state.frame.platform.clock;
@@ -104,7 +105,9 @@ bool HostWindowStep(HostState& state) {
 Program MakeHostProgram(HostState& state) {
   Program program;
   program.openWindow = [&state] { OpenHostWindow(state.frame.window); };
-  program.networkStep = [&state] { HostNetworkStep(state); };
+  program.networkStep = [&state](std::span<const SocketInterest> answer) {
+    HostNetworkStep(state, answer);
+  };
   program.windowStep = [&state] { return HostWindowStep(state); };
   program.releaseNetwork = [&state] {
     CloseServer(state.server);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "core/frame.h"
@@ -14,9 +15,10 @@ namespace chat {
 inline constexpr std::array<std::string_view, 5> kHostBanner = {
     "###########", "#         #", "#  NoFPS  #", "#         #", "###########"};
 
-// While the server is open: the logins' due steps, every newcomer waiting at the door into
-// its login, then one event of the server's poll and its dispatch.
-void HostNetworkStep(HostState& state);
+// While the server is open, with what the pass's wait found of the host's sockets: the
+// logins' due steps, every newcomer waiting at the door into its login, then one event of the
+// server's poll and its dispatch.
+void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer);
 // Milliseconds until the host has timed work: a held message or a login's step due;
 // kNeverDue when none.
 uint32_t HostNextDueIn(HostState& state);

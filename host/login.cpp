@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/chat_log.h"
-#include "core/framing.h"
+#include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "host/delivery.h"
+#include "host/login_reply.h"
 
 namespace chat {
 namespace {
@@ -20,10 +22,6 @@ using StepFunction = bool (*)(HostState& host, Login& login, uint32_t now);  // 
 void Log(HostState& host, std::string_view text, ColourNumber colour) {
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, true);
 }
-
-// Tick counts are whole milliseconds, and sending and reading each take a varying moment: a
-// few more than the pause keep the whole pause between two arrivals at the newcomer.
-constexpr uint32_t kPauseMarginMs = 5;
 
 uint32_t PauseLeft(const HostState& host, const Login& login, uint32_t now) {
   const uint32_t pause = host.introductionPauseMs;
@@ -58,7 +56,7 @@ bool NextPresent(const HostState& host, Login& login) {
 // keeps messages apart only by such pauses.
 bool Release(HostState& host, Login& login, uint32_t now) {
   if (!PauseOver(host, login, now)) return false;
-  SendTo(host.server, login.connection, login.held[login.released++]);
+  SendNow(host, login.connection, login.held[login.released++]);
   login.lastSentAt = now;
   return login.released == login.held.size();
 }
@@ -68,34 +66,30 @@ bool Introduce(HostState& host, Login& login, uint32_t now) {
   while (NextPresent(host, login)) {
     if (!PauseOver(host, login, now)) return false;
     const ClientEntry& other = login.present[login.introduced++];
-    SendTo(host.server, login.connection,
-           ClientNewMessage(other.name, other.address, other.colour));
+    SendNow(host, login.connection, ClientNewMessage(other.name, other.address, other.colour));
     login.lastSentAt = now;
   }
   // Its own introduction comes last, right behind the others', as it always did.
   const int at = FindClientByConnection(host.clients, login.connection);
   const ClientEntry& self = host.clients[static_cast<std::size_t>(at)];
-  SendTo(host.server, login.connection, ClientNewMessage(self.name, self.address, self.colour));
+  SendNow(host, login.connection, ClientNewMessage(self.name, self.address, self.colour));
   Log(host, "Fertig!", self.colour);
   login.step = LoginStep::kReleasing;
   return login.held.empty();
 }
 
-bool Admit(HostState& host, Login& login, const LoginReply& reply, uint32_t now) {
+bool Admit(HostState& host, Login& login, Connection& connection, const LoginReply& reply,
+           uint32_t now) {
+  // What came behind the reply is the participant's first say: the relay takes it from here.
+  connection.ownerTakes = false;
   host.clients.push_back({reply.name, login.connection, reply.colour, reply.address});
   if (NameIsRefused(host.clients, reply.name)) {
     host.clients.pop_back();
-    SendTo(host.server, login.connection, ClientDoubleMessage(reply.name));
+    SendNow(host, login.connection, ClientDoubleMessage(reply.name));
     CloseWhenFlushed(host.server, login.connection);
     RefreshClientViews(host.clients, host.frame.window);
     return true;
   }
-  // What came behind the reply is the participant's first say: the relay takes it.
-  Stream& stream = *StreamOf(host.server, login.connection);
-  stream.inbox.insert(0, login.reply.inbox);
-  stream.lastArrival = login.reply.lastArrival;
-  stream.peerClosed = login.reply.peerClosed;
-
   const ClientEntry& self = host.clients.back();
   Log(host,
       "Neuer Client wird angemeldet: " + self.name + " - " + FormatDecimal(self.connectionId) +
@@ -104,7 +98,7 @@ bool Admit(HostState& host, Login& login, const LoginReply& reply, uint32_t now)
   const std::string introduction = ClientNewMessage(self.name, self.address, self.colour);
   for (std::size_t i = 0; i + 1 < host.clients.size(); ++i) {
     const ClientEntry& other = host.clients[i];
-    SendToClient(host, other.connectionId, introduction);
+    SendInTurn(host, other.connectionId, introduction);
     if (!SameText(other.name, self.name)) login.present.push_back(other);
   }
   login.step = LoginStep::kIntroducing;
@@ -114,15 +108,14 @@ bool Admit(HostState& host, Login& login, const LoginReply& reply, uint32_t now)
 }
 
 bool AwaitReply(HostState& host, Login& login, uint32_t now) {
-  ReadAvailable(login.connection, login.reply, now);
+  Connection& connection = *ConnectionOf(host.server, login.connection);
+  ReadIfSaid(host.server, login.connection, now);
   std::string text;
-  const bool taken = TakeLoginReply(login.reply, now, text);
+  const bool taken = TakeLoginReply(connection, now, text);
   const bool late = now - login.startedAt >= kLoginWaitMs;
-  if (taken && !late) return Admit(host, login, ReadLoginReply(text), now);
+  if (taken && !late) return Admit(host, login, connection, ReadLoginReply(text), now);
   // Gone before its reply was whole: nothing more can come.
-  const bool gone = login.reply.peerClosed &&
-                    MeasureLoginReply(login.reply.inbox).state == FrontState::kIncomplete;
-  return (taken || late || gone) && Fail(host, login);
+  return (taken || late || LoginReplyCutShort(connection)) && Fail(host, login);
 }
 
 constexpr struct {
@@ -143,19 +136,9 @@ bool Advance(HostState& host, Login& login, uint32_t now) {
 
 // The newcomer's slot is gone, or, once admitted, its entry.
 bool NewcomerGone(HostState& host, const Login& login) {
-  if (StreamOf(host.server, login.connection) == nullptr) return true;
+  if (ConnectionOf(host.server, login.connection) == nullptr) return true;
   return login.step != LoginStep::kAwaitingReply &&
          FindClientByConnection(host.clients, login.connection) < 0;
-}
-
-// When the reply waiting in `stream` may be taken without new bytes: after the short quiet
-// of a long reply, then after the longer one of an address still short of its numbers.
-uint32_t ReplyDueIn(const Stream& stream, uint32_t now) {
-  if (stream.inbox.empty()) return kNeverDue;
-  const uint32_t since = now - stream.lastArrival;
-  if (since < kOpenEndQuietMs) return kOpenEndQuietMs - since;
-  if (since < kLoginReplyQuietMs) return kLoginReplyQuietMs - since;
-  return kNeverDue;
 }
 
 Login* LoginOf(HostState& host, ConnectionId connection) {
@@ -183,7 +166,8 @@ void HandleNewConnection(HostState& host, ConnectionId connection) {
   Login& login = host.logins.emplace_back();
   login.connection = connection;
   login.startedAt = now;
-  SendTo(host.server, connection, kDataRequest);
+  if (Connection* c = ConnectionOf(host.server, connection)) c->ownerTakes = true;
+  SendNow(host, connection, kDataRequest);
 }
 
 void AdvanceLogins(HostState& host) {
@@ -217,22 +201,14 @@ uint32_t NextLoginDueIn(const HostState& host, uint32_t now) {
   for (const Login& login : host.logins) {
     if (login.step == LoginStep::kAwaitingReply) {
       const uint32_t waited = now - login.startedAt;
-      due = std::min(
-          {due, waited >= kLoginWaitMs ? 0 : kLoginWaitMs - waited, ReplyDueIn(login.reply, now)});
+      const Connection* c = ConnectionOf(host.server, login.connection);
+      const uint32_t reply = c == nullptr ? 0 : LoginReplyDueIn(*c, now);
+      due = std::min({due, waited >= kLoginWaitMs ? 0 : kLoginWaitMs - waited, reply});
     } else {
       due = std::min(due, PauseLeft(host, login, now));
     }
   }
   return due;
-}
-
-void SendToClient(HostState& host, ConnectionId connection, std::string_view text) {
-  Login* login = LoginOf(host, connection);
-  if (login != nullptr && login->step != LoginStep::kAwaitingReply) {
-    login->held.emplace_back(text);
-    return;
-  }
-  SendTo(host.server, connection, text);
 }
 
 }  // namespace chat

@@ -14,10 +14,11 @@ namespace chat {
 // client list only once its reply has been read and its name is free.
 void HandleNewConnection(HostState& host, ConnectionId connection);
 // Takes every login one step on where the clock or the newcomer's bytes allow it: a reply is
-// read from that newcomer alone, introductions go out one pause apart. Logins whose
+// read from that newcomer alone when the pass's wait said it has bytes, introductions go out
+// one pause apart. Logins whose
 // newcomer has gone (left, kicked, server closed) end without a word.
 void AdvanceLogins(HostState& host);
-// Data on a connection whose reply is awaited is its login's: read now; true then, false
+// Data on a connection whose reply is awaited is its login's: taken now; true then, false
 // for any other connection.
 bool HandleLoginData(HostState& host, ConnectionId connection);
 // The connection was lost: a login still waiting for its reply fails; one that introduces
@@ -25,9 +26,6 @@ bool HandleLoginData(HostState& host, ConnectionId connection);
 void HandleLoginLost(HostState& host, ConnectionId connection);
 // Milliseconds until some login's next step is due; kNeverDue when none runs.
 uint32_t NextLoginDueIn(const HostState& host, uint32_t now);
-// Sends a message to a participant; to a newcomer still being introduced it is held and
-// follows its introductions after one more pause.
-void SendToClient(HostState& host, ConnectionId connection, std::string_view text);
 // A name the host turns away like a taken one: held by another entry of the list (the
 // newcomer's own entry counts once), empty, or the operator's "Host" in any letter case.
 bool NameIsRefused(const ClientList& clients, std::string_view name);

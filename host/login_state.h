@@ -16,9 +16,13 @@ namespace chat {
 // 201 polls 1 ms apart, in which a reply read in the 201st poll still failed.
 constexpr uint32_t kLoginWaitMs = 201;
 constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
+// Tick counts are whole milliseconds, and sending and reading each take a varying moment: a
+// few more than the pause keep the whole pause between two arrivals at the newcomer.
+constexpr uint32_t kPauseMarginMs = 5;
 
 enum class LoginStep {
-  kAwaitingReply,  // "DATA?" sent; the newcomer is in no list but this one's
+  kAwaitingReply,  // "DATA?" sent; the newcomer is in no list but this one's, and its
+                   // connection's bytes are the login's to take
   kIntroducing,    // admitted: in the client list, hearing of those present one by one
   kReleasing,      // introduced: what was held for it follows, a pause before each
 };
@@ -28,7 +32,6 @@ struct Login {
   LoginStep step = LoginStep::kAwaitingReply;
   uint32_t startedAt = 0;            // tick count when "DATA?" went out
   uint32_t lastSentAt = 0;           // tick count of the admission or the latest introduction
-  Stream reply;                      // the newcomer's bytes until its reply has been taken
   std::vector<ClientEntry> present;  // to introduce to the newcomer, in list order
   std::size_t introduced = 0;        // of `present`
   std::vector<std::string> held;     // sent to it meanwhile, in order

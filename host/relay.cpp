@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "core/chat_log.h"
+#include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
-#include "host/login.h"
+#include "host/delivery.h"
 
 namespace chat {
 namespace {
@@ -31,7 +32,7 @@ void Depart(HostState& host, std::size_t position, std::string_view suffix, Noti
   const std::string told = ColorMessage(kNoticeColour, notice(entry.name));
   host.clients.erase(host.clients.begin() + static_cast<std::ptrdiff_t>(position));
   RefreshClientViews(host.clients, host.frame.window);
-  for (const ClientEntry& other : host.clients) SendToClient(host, other.connectionId, told);
+  SendInTurnToAll(host, told);
 }
 
 void HandleBoot(HostState& host, std::size_t sender, std::string_view message) {
@@ -58,7 +59,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   const std::string line = PublicLine(from.name, MessageField(message, 2));
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
-  for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, relayed);
+  SendInTurnToAll(host, relayed);
   host.frame.window.AskForAttention();
 }
 
@@ -68,8 +69,8 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
   const std::string text = MessageField(message, 3);
   // "Host" always means the operator, even when a participant calls itself so.
   if (SameText(addressee, kHostName)) {
-    SendToClient(host, from.connectionId,
-                 ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
+    SendInTurn(host, from.connectionId,
+               ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
     Log(host, PersonalLine(from.name, text), from.colour);
     host.frame.window.AskForAttention();
     return;
@@ -79,15 +80,13 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
     if (!SameText(PeerLabelOf(entry), addressee)) continue;
     delivered = true;
     const std::string echo = PersonalEcho(from.name, entry.name, text);
-    SendToClient(host, entry.connectionId,
-                 ColorMessage(from.colour, PersonalLine(from.name, text)));
-    SendToClient(host, from.connectionId, ColorMessage(from.colour, echo));
+    SendInTurn(host, entry.connectionId, ColorMessage(from.colour, PersonalLine(from.name, text)));
+    SendInTurn(host, from.connectionId, ColorMessage(from.colour, echo));
     Log(host, echo, from.colour);
   }
   // The writer learns that the line reached nobody; the host's log stays as it was.
   if (!delivered) {
-    SendToClient(host, from.connectionId,
-                 ColorMessage(kNoticeColour, UndeliveredNotice(addressee)));
+    SendInTurn(host, from.connectionId, ColorMessage(kNoticeColour, UndeliveredNotice(addressee)));
   }
 }
 
@@ -114,8 +113,10 @@ void HandleMessage(HostState& host, std::size_t sender, std::string_view message
 }  // namespace
 
 void HandleClientData(HostState& host, ConnectionId connection) {
+  Connection* from = ConnectionOf(host.server, connection);
+  if (from == nullptr) return;
   const std::vector<std::string> messages =
-      ReceiveMessages(host.server, connection, host.frame.platform.clock.tickCount());
+      TakeMessages(*from, Direction::kToHost, host.frame.platform.clock.tickCount());
   for (const std::string& message : messages) {
     // Looked up for each message: a leave order ends what its sender may say.
     const int sender = FindClientByConnection(host.clients, connection);

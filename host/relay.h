@@ -7,8 +7,9 @@
 
 namespace chat {
 
-// Receives one message from the connection and acts on it for its sender. A message from a
-// connection that holds no participant is received and dropped: nothing is sent or logged.
+// Takes the whole messages the connection has received and acts on each for its sender, in
+// order. A message from a connection that holds no participant is taken and dropped: nothing
+// is sent or logged.
 void HandleClientData(HostState& host, ConnectionId connection);
 
 // The connection was closed or broke: its participant, if it has one, is logged as lost and

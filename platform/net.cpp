@@ -204,13 +204,15 @@ int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
   } while (answered < 0 && errno == EINTR && timeoutMs == 0);
   if (answered < 0) {
     // Without the kernel's answer every socket counts as ready: the reads then decide.
-    for (SocketInterest& s : sockets) s.ready = true;
+    for (SocketInterest& s : sockets) s.readable = s.writable = true;
     return static_cast<int>(sockets.size());
   }
   int count = 0;
   for (size_t i = 0; i < sockets.size(); ++i) {
-    sockets[i].ready = set[i].revents != 0;
-    count += sockets[i].ready ? 1 : 0;
+    const short got = set[i].revents;
+    sockets[i].readable = sockets[i].read && (got & (POLLIN | POLLHUP | POLLERR)) != 0;
+    sockets[i].writable = sockets[i].write && (got & (POLLOUT | POLLHUP | POLLERR)) != 0;
+    count += got != 0 ? 1 : 0;
   }
   return count;
 }

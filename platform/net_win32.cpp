@@ -224,7 +224,7 @@ int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
   std::vector<size_t> asked;
   set.reserve(sockets.size());
   for (size_t i = 0; i < sockets.size(); ++i) {
-    sockets[i].ready = false;
+    sockets[i].readable = sockets[i].writable = false;
     const SHORT events = static_cast<SHORT>((sockets[i].read ? POLLRDNORM : 0) |
                                             (sockets[i].write ? POLLWRNORM : 0));
     if (events == 0 || sockets[i].socket <= 0) continue;
@@ -237,14 +237,16 @@ int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
   }
   if (WSAPoll(set.data(), static_cast<ULONG>(set.size()), std::max(timeoutMs, 0)) < 0) {
     // Without the kernel's answer every socket counts as ready: the reads then decide.
-    for (SocketInterest& s : sockets) s.ready = true;
+    for (SocketInterest& s : sockets) s.readable = s.writable = true;
     return static_cast<int>(sockets.size());
   }
   int count = 0;
   for (size_t k = 0; k < set.size(); ++k) {
-    const bool ready = set[k].revents != 0;
-    sockets[asked[k]].ready = ready;
-    count += ready ? 1 : 0;
+    const SHORT got = set[k].revents;
+    SocketInterest& s = sockets[asked[k]];
+    s.readable = s.read && (got & (POLLRDNORM | POLLHUP | POLLERR)) != 0;
+    s.writable = s.write && (got & (POLLWRNORM | POLLHUP | POLLERR)) != 0;
+    count += got != 0 ? 1 : 0;
   }
   return count;
 }

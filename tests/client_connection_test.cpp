@@ -114,34 +114,22 @@ class PollConnectionTest : public ::testing::Test {
     close(listener_);
   }
 
-  std::string Receive() {
-    std::vector<char> block(1000, '\0');
-    const IoResult got = NetReceiveNow(connection_, block.data(), static_cast<int>(block.size()));
-    return std::string(block.data(), static_cast<size_t>(got.bytes));
-  }
-
   int listener_ = -1;
   ConnectionId connection_ = 0;
   int host_ = -1;
 };
 
-TEST_F(PollConnectionTest, ReportsDataUntilItIsReadAndNothingWhenQuiet) {
-  EXPECT_EQ(PollConnection(connection_), kNoEvent);
-  ASSERT_TRUE(SendAll(host_, "D"));
-  ASSERT_TRUE(BecomesReadable(connection_));
-  EXPECT_EQ(PollConnection(connection_), kDataPending) << "a single byte";
-  EXPECT_EQ(PollConnection(connection_), kDataPending) << "the poll reads nothing";
-  EXPECT_EQ(Receive(), "D");
-  EXPECT_EQ(PollConnection(connection_), kNoEvent);
-  EXPECT_EQ(PollConnection(0), kNoEvent);
-}
-
-TEST_F(PollConnectionTest, HostCloseShowsOnlyOnceEverythingWasRead) {
+// The client's step reads only what the pass's wait said is there, and a host that left
+// shows only once everything it sent has been taken.
+TEST_F(PollConnectionTest, APumpReadsWhatTheWaitSawAndTheCloseAfterIt) {
   static const struct {
     const char* name;
     bool reset;
   } kCases[] = {{"orderly close", false}, {"reset", true}};
   for (const auto& c : kCases) {
+    Connection connection;
+    connection.id = connection_;
+    EXPECT_EQ(Pump(connection, {true, false}, 1), ReadOutcome::kNothing) << c.name;
     if (c.reset) {
       ResetClose(host_);
     } else {
@@ -150,12 +138,16 @@ TEST_F(PollConnectionTest, HostCloseShowsOnlyOnceEverythingWasRead) {
     }
     host_ = -1;
     ASSERT_TRUE(BecomesReadable(connection_)) << c.name;
+    EXPECT_EQ(Pump(connection, {false, false}, 2), ReadOutcome::kNothing)
+        << c.name << ": nothing is read that the wait did not see";
     if (!c.reset) {
-      EXPECT_EQ(PollConnection(connection_), kDataPending) << c.name;
-      EXPECT_EQ(Receive(), "BOOT|SERVER_CLOSE") << c.name;
+      EXPECT_EQ(Pump(connection, {true, false}, 3), ReadOutcome::kData) << c.name;
+      EXPECT_EQ(connection.inbox, "BOOT|SERVER_CLOSE") << c.name;
+      EXPECT_FALSE(connection.peerClosed) << c.name << ": the close comes after the bytes";
     }
-    EXPECT_EQ(PollConnection(connection_), kConnectionLost) << c.name;
-    EXPECT_EQ(PollConnection(connection_), kConnectionLost) << c.name << ", and it stays so";
+    EXPECT_EQ(Pump(connection, {true, false}, 4), ReadOutcome::kClosed) << c.name;
+    EXPECT_EQ(Pump(connection, {false, false}, 5), ReadOutcome::kClosed)
+        << c.name << ", and it stays so";
 
     NetClose(connection_);
     connection_ = OpenConnection("127.0.0.1", BoundPort(listener_));

@@ -166,7 +166,7 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
     EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
     EXPECT_EQ(bench.state.connected, !c.leaves) << c.name;
     if (c.leaves) {
-      EXPECT_EQ(bench.state.connection, 0) << c.name;
+      EXPECT_EQ(bench.state.connection.id, 0) << c.name;
       EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
       EXPECT_TRUE(bench.host.WaitClosed()) << c.name;
       EXPECT_EQ(bench.host.Take(), "") << c.name << ": nothing is sent back";
@@ -270,14 +270,15 @@ TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
   const std::string message = prefix + std::string(1000000 - prefix.size(), 'x');
   // Room for all of it at the client, so that one receive can take it whole.
   const int room = 4 * 1024 * 1024;
-  ::setsockopt(bench.state.connection, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  ::setsockopt(bench.state.connection.id, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   // The sender may block until the client reads, so it gets a thread of its own.
   std::thread sender([&] { bench.host.Send(message); });
-  const bool whole = WaitUntil([&] { return NetPendingBytes(bench.state.connection) >= 1000000; },
-                               std::chrono::seconds(3));
+  const bool whole =
+      WaitUntil([&] { return NetPendingBytes(bench.state.connection.id) >= 1000000; },
+                std::chrono::seconds(3));
   if (!whole) {
     // The kernel would not hold it all: drain the stream so the sender can finish.
-    while (bench.state.connected && NetPendingBytes(bench.state.connection) > 0) bench.Pass();
+    while (bench.state.connected && NetPendingBytes(bench.state.connection.id) > 0) bench.Pass();
     sender.join();
     GTEST_SKIP() << "the loopback buffers cannot hold a million bytes here";
   }
@@ -313,7 +314,7 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
     const std::size_t before = bench.Lines().size();
     if (*c.last) bench.Deliver(c.last);
-    const ConnectionId connection = bench.state.connection;
+    const ConnectionId connection = bench.state.connection.id;
     c.reset ? bench.host.Reset() : bench.host.Close();
     ASSERT_TRUE(WaitUntil([&] { return NetPeek(connection, 1).status == IoStatus::kClosed; }))
         << c.name;
@@ -324,7 +325,7 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     expected.push_back({"Die Verbindung zum Server wurde unterbrochen!", kRed, true});
     EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
     EXPECT_FALSE(bench.state.connected) << c.name;
-    EXPECT_EQ(bench.state.connection, 0) << c.name;
+    EXPECT_EQ(bench.state.connection.id, 0) << c.name;
     EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
     EXPECT_TRUE(bench.window.IsEnabled(kPortField)) << c.name;
     EXPECT_EQ(bench.Recipients().size(), 2u) << c.name;

@@ -166,7 +166,7 @@ TEST(ClientJoinTest, TheWaitTakesOnlyAnExactRequestInTime) {
     // A failed join leaves the controls as they were.
     EXPECT_EQ(EnabledSet(bench.window), c.joined ? kJoinedSet : kStartSet) << c.name;
     if (!c.joined) {
-      EXPECT_EQ(bench.state.connection, 0) << c.name;
+      EXPECT_EQ(bench.state.connection.id, 0) << c.name;
       EXPECT_TRUE(bench.host.WaitClosed()) << c.name << ": the client closed its side";
     }
   }
@@ -190,7 +190,7 @@ TEST(ClientJoinTest, AConnectionThatCannotBeMadeFailsAtOnceWithTheFieldsAsTheySt
     const std::size_t before = bench.Lines().size();
     EXPECT_EQ(bench.Join("Anna", 255, {}), 0) << c.name << ": no wait without a connection";
     EXPECT_FALSE(bench.state.connected) << c.name;
-    EXPECT_EQ(bench.state.connection, 0) << c.name;
+    EXPECT_EQ(bench.state.connection.id, 0) << c.name;
     EXPECT_EQ(bench.LinesFrom(before),
               std::vector<Line>({Trying(std::string_view(c.portText)), {c.expected, kRed, true}}))
         << c.name;
@@ -248,7 +248,7 @@ TEST(ClientJoinTest, CloseConnectionSaysGoodbyeAndLeaves) {
   EXPECT_EQ(bench.LinesFrom(before),
             std::vector<Line>({{"Die Verbindung wurde getrennt!", kRed, true}}));
   EXPECT_FALSE(bench.state.connected);
-  EXPECT_EQ(bench.state.connection, 0);
+  EXPECT_EQ(bench.state.connection.id, 0);
   EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
   EXPECT_EQ(EnabledSet(bench.window), kLeftSet);
   EXPECT_TRUE(bench.window.Control(kInputField)->focused) << "not the Join button";

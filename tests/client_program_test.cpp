@@ -46,7 +46,7 @@ TEST(ClientProgramTest, ARunLeavesNoDescriptorOpen) {
     bench.window.RequestClose();
     bench.Pass();
     ShutDown(bench.state.frame, bench.program);
-    EXPECT_EQ(bench.state.connection, 0);
+    EXPECT_EQ(bench.state.connection.id, 0);
   }
   EXPECT_EQ(chat::testing::OpenDescriptorCount(), open);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/intake.h"
 #include "platform/net.h"
 #include "support/loopback.h"
 #include "support/wait_until.h"
@@ -26,16 +27,16 @@ class ConnectionTest : public ::testing::Test {
     ASSERT_GE(listener, 0);
     far_ = testing::ConnectLoopback(testing::BoundPort(listener));
     ASSERT_TRUE(testing::BecomesReadable(listener));
-    near_ = NetAccept(listener);
+    near_.id = NetAccept(listener);
     ::close(listener);
-    ASSERT_GT(near_, 0);
+    ASSERT_GT(near_.id, 0);
     // Small buffers, so that a queue builds up soon.
     const int small = 32 * 1024;
-    ::setsockopt(static_cast<int>(near_), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(static_cast<int>(near_.id), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     ::setsockopt(far_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   }
   void TearDown() override {
-    NetClose(near_);
+    NetClose(near_.id);
     if (far_ >= 0) ::close(far_);
   }
 
@@ -51,9 +52,8 @@ class ConnectionTest : public ::testing::Test {
     return got;
   }
 
-  SocketId near_ = 0;
+  Connection near_;
   int far_ = -1;
-  Stream stream_;
 };
 
 TEST_F(ConnectionTest, WhatTheKernelCannotTakeWaitsAndGoesOutInOrder) {
@@ -61,29 +61,29 @@ TEST_F(ConnectionTest, WhatTheKernelCannotTakeWaitsAndGoesOutInOrder) {
   std::string expected;
   for (int i = 0; i < 2000; ++i) {
     const std::string line = "COLOR|255|line " + std::to_string(i) + " " + std::string(900, 'x');
-    QueueSend(near_, stream_, line);
+    QueueSend(near_, line);
     expected += line;
   }
-  ASSERT_TRUE(HasBacklog(stream_)) << "the kernel took everything; the test shows nothing";
-  EXPECT_FALSE(stream_.broken);
+  ASSERT_TRUE(HasBacklog(near_)) << "the kernel took everything; the test shows nothing";
+  EXPECT_FALSE(near_.broken);
   std::string got;
   ASSERT_TRUE(WaitUntil([&] {
-    FlushSend(near_, stream_);
+    FlushSend(near_);
     got += DrainFar();
-    return !HasBacklog(stream_) && got.size() == expected.size();
+    return !HasBacklog(near_) && got.size() == expected.size();
   }));
   EXPECT_TRUE(got == expected) << "bytes lost, doubled or out of order";
 }
 
 TEST_F(ConnectionTest, AQueuePastItsBoundBreaksTheStreamAndLetsGoOfIt) {
   const std::string line(64 * 1024, 'x');
-  while (!stream_.broken && BacklogBytes(stream_) <= kSendQueueLimit) {
-    QueueSend(near_, stream_, line);
+  while (!near_.broken && BacklogBytes(near_) <= kSendQueueLimit) {
+    QueueSend(near_, line);
   }
-  EXPECT_TRUE(stream_.broken);
-  EXPECT_EQ(BacklogBytes(stream_), 0u) << "the queue of a dropped connection is freed";
-  QueueSend(near_, stream_, "COLOR|1|x");
-  EXPECT_EQ(BacklogBytes(stream_), 0u) << "nothing more is queued on a broken stream";
+  EXPECT_TRUE(near_.broken);
+  EXPECT_EQ(BacklogBytes(near_), 0u) << "the queue of a dropped connection is freed";
+  QueueSend(near_, "COLOR|1|x");
+  EXPECT_EQ(BacklogBytes(near_), 0u) << "nothing more is queued on a broken stream";
 }
 
 TEST_F(ConnectionTest, ALargeLineArrivingInPiecesIsTakenWholeOnceTheStreamRests) {
@@ -92,20 +92,20 @@ TEST_F(ConnectionTest, ALargeLineArrivingInPiecesIsTakenWholeOnceTheStreamRests)
   std::vector<std::string> taken;
   for (std::size_t at = 0; at < line.size(); at += 50000) {
     ASSERT_TRUE(testing::SendAll(far_, line.substr(at, 50000)));
-    ASSERT_TRUE(WaitUntil([&] { return NetPendingBytes(near_) > 0; }));
-    ReadAvailable(near_, stream_, now);
-    for (std::string& m : TakeMessages(stream_, Direction::kToClient, now)) taken.push_back(m);
+    ASSERT_TRUE(WaitUntil([&] { return NetPendingBytes(near_.id) > 0; }));
+    ReadAvailable(near_, now);
+    for (std::string& m : TakeMessages(near_, Direction::kToClient, now)) taken.push_back(m);
     now += 1;  // each piece comes within the quiet time of the one before
   }
-  while (stream_.inbox.size() < line.size() && NetPendingBytes(near_) > 0) {
-    ReadAvailable(near_, stream_, now);
+  while (near_.inbox.size() < line.size() && NetPendingBytes(near_.id) > 0) {
+    ReadAvailable(near_, now);
   }
   EXPECT_TRUE(taken.empty()) << "a part of the line was taken for a message";
-  const uint32_t last = stream_.lastArrival;
-  EXPECT_EQ(HeldMessageDueIn(stream_, Direction::kToClient, last), kOpenEndQuietMs);
-  EXPECT_TRUE(TakeMessages(stream_, Direction::kToClient, last + kOpenEndQuietMs - 1).empty());
+  const uint32_t last = near_.lastArrival;
+  EXPECT_EQ(HeldMessageDueIn(near_, Direction::kToClient, last), kOpenEndQuietMs);
+  EXPECT_TRUE(TakeMessages(near_, Direction::kToClient, last + kOpenEndQuietMs - 1).empty());
   const std::vector<std::string> rested =
-      TakeMessages(stream_, Direction::kToClient, last + kOpenEndQuietMs);
+      TakeMessages(near_, Direction::kToClient, last + kOpenEndQuietMs);
   ASSERT_EQ(rested.size(), 1u);
   EXPECT_TRUE(rested[0] == line);
 }
@@ -114,8 +114,8 @@ TEST_F(ConnectionTest, TheReadTakesEverythingAndReportsTheCloseAfterIt) {
   ASSERT_TRUE(testing::SendAll(far_, "MESSAGE|einsMESSAGE|zwei"));
   ::close(far_);
   far_ = -1;
-  ASSERT_TRUE(WaitUntil([&] { return ReadAvailable(near_, stream_, 0) == ReadOutcome::kClosed; }));
-  EXPECT_EQ(TakeMessages(stream_, Direction::kToHost, 0),
+  ASSERT_TRUE(WaitUntil([&] { return ReadAvailable(near_, 0) == ReadOutcome::kClosed; }));
+  EXPECT_EQ(TakeMessages(near_, Direction::kToHost, 0),
             (std::vector<std::string>{"MESSAGE|eins", "MESSAGE|zwei"}));
 }
 
@@ -137,34 +137,12 @@ TEST(HeldMessageTest, TheEndOfWhatArrivedIsTakenWhenItCannotGrowOrHasRested) {
       {"a whole one before an unfinished one", "COLOR|1|aCOLOR|2", 0, false, 1},
   };
   for (const auto& c : kCases) {
-    Stream stream;
+    Connection stream;
     stream.inbox = c.inbox;
     stream.lastArrival = 100;
     stream.peerClosed = c.peerClosed;
     EXPECT_EQ(TakeMessages(stream, Direction::kToClient, 100 + c.quietFor).size(), c.taken)
         << c.name;
-  }
-}
-
-TEST(HeldMessageTest, TheLoginReplyWaitsForAWholeAddress) {
-  static const struct {
-    const char* name;
-    const char* inbox;
-    uint32_t quietFor;
-    bool taken;
-  } kCases[] = {
-      {"whole", "Anna|255|pc|10.0.0.1", 0, true},
-      {"three fields only", "Anna|255|pc", 1000, false},
-      {"an address still arriving", "Anna|255|pc|10.0.", kLoginReplyQuietMs - 1, false},
-      {"an odd address once the stream rested", "Anna|255|pc|", kLoginReplyQuietMs, true},
-      {"a line behind it", "Anna|255|pc|10.0MESSAGE|x", 0, true},
-  };
-  for (const auto& c : kCases) {
-    Stream stream;
-    stream.inbox = c.inbox;
-    stream.lastArrival = 100;
-    std::string reply;
-    EXPECT_EQ(TakeLoginReply(stream, 100 + c.quietFor, reply), c.taken) << c.name;
   }
 }
 

@@ -76,7 +76,7 @@ struct TestProgram {
         window.CreateControl({kChatLogId, ControlKind::kLog, 200, 10, 430, 430, ""});
       }
     };
-    program.networkStep = [this] {
+    program.networkStep = [this](std::span<const SocketInterest>) {
       calls += "net ";
       if (fake != nullptr) fake->Advance(workMs);
     };

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/connection.h"
+#include "core/intake.h"
 
 namespace chat {
 namespace {
 
 // Every message a stream holds, the last one taken as it is.
 std::vector<std::string> Split(std::string_view stream, Direction direction) {
-  Stream s;
+  Connection s;
   s.inbox = std::string(stream);
   s.peerClosed = true;
   return TakeMessages(s, direction, 0);

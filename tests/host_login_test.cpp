@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/login.h"
+#include "host/login_reply.h"
 #include "platform/net.h"
 #include "support/host_run.h"
 #include "support/stepped_host.h"
@@ -292,6 +293,28 @@ TEST_F(HostLoginTest, SecondNewcomerDuringAWaitIsAskedAtOnce) {
   EXPECT_TRUE(WaitUntil([&] {
     return run.Entries(kClientListBox) == std::vector<std::string>{bert.Label(), carl.Label()};
   }));
+}
+
+TEST(HeldMessageTest, TheLoginReplyWaitsForAWholeAddress) {
+  static const struct {
+    const char* name;
+    const char* inbox;
+    uint32_t quietFor;
+    bool taken;
+  } kCases[] = {
+      {"whole", "Anna|255|pc|10.0.0.1", 0, true},
+      {"three fields only", "Anna|255|pc", 1000, false},
+      {"an address still arriving", "Anna|255|pc|10.0.", kLoginReplyQuietMs - 1, false},
+      {"an odd address once the stream rested", "Anna|255|pc|", kLoginReplyQuietMs, true},
+      {"a line behind it", "Anna|255|pc|10.0MESSAGE|x", 0, true},
+  };
+  for (const auto& c : kCases) {
+    Connection stream;
+    stream.inbox = c.inbox;
+    stream.lastArrival = 100;
+    std::string reply;
+    EXPECT_EQ(TakeLoginReply(stream, 100 + c.quietFor, reply), c.taken) << c.name;
+  }
 }
 
 }  // namespace

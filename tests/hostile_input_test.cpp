@@ -400,7 +400,7 @@ TEST(HostileMegabyteTest, ClientTakesAWholeBlock) {
   SteppedClient bench;
   bench.Start();
   ASSERT_TRUE(bench.JoinAs("Anna", 255));
-  if (!HoldMegabytes(bench.state.connection)) {
+  if (!HoldMegabytes(bench.state.connection.id)) {
     GTEST_SKIP() << "the system will not give socket buffers of megabytes";
   }
   const std::string text(chat::testing::kBlock - 10, 'x');

@@ -78,7 +78,8 @@ class QtClientWindowTest : public ::testing::Test {
       if (ms != kJoinPollPauseMs || host.fd() >= 0 || !host.HasPendingConnection()) return;
       ASSERT_TRUE(host.Accept());
       ASSERT_TRUE(host.Send("DATA?"));
-      ASSERT_TRUE(chat::testing::WaitUntil([&] { return NetPendingBytes(state.connection) >= 5; }));
+      ASSERT_TRUE(
+          chat::testing::WaitUntil([&] { return NetPendingBytes(state.connection.id) >= 5; }));
     });
   }
 

@@ -17,6 +17,8 @@
 namespace chat {
 namespace {
 
+bool Ready(const SocketInterest& s) { return s.readable || s.writable; }
+
 using testing::BoundPort;
 using testing::ConnectLoopback;
 using testing::ListenLoopback;
@@ -79,19 +81,19 @@ TEST_F(QtInputWaitTest, EndsOnWhatItWatches) {
   std::vector<SocketInterest> sockets = {{first.near, true, false, false},
                                          {second.near, true, false, false}};
   EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(second.far, "MESSAGE|x"); })) << "bytes";
-  EXPECT_FALSE(sockets[0].ready);
-  EXPECT_TRUE(sockets[1].ready);
+  EXPECT_FALSE(Ready(sockets[0]));
+  EXPECT_TRUE(Ready(sockets[1]));
 
   // The same sockets again, their notifiers kept: the first one's peer closes.
   char scratch[16];
   ASSERT_GT(recv(second.near, scratch, sizeof scratch, 0), 0);
   EXPECT_TRUE(WaitWith(sockets, [&] { shutdown(first.far, SHUT_WR); })) << "a close";
-  EXPECT_TRUE(sockets[0].ready);
+  EXPECT_TRUE(Ready(sockets[0]));
 
   // Asked for room to write, which a fresh connection has: no waiting at all.
   std::vector<SocketInterest> writable = {{second.near, false, true, false}};
   window_.WaitForInput(writable, kLongWaitMs);
-  EXPECT_TRUE(writable[0].ready);
+  EXPECT_TRUE(Ready(writable[0]));
 }
 
 TEST_F(QtInputWaitTest, EndsOnAWindowEventAndAtItsLimit) {
@@ -99,10 +101,10 @@ TEST_F(QtInputWaitTest, EndsOnAWindowEventAndAtItsLimit) {
   std::vector<SocketInterest> sockets = {{pair.near, true, false, false}};
   EXPECT_TRUE(WaitWith(sockets, [&] { window_.widget()->close(); }));
   EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kClose);
-  EXPECT_FALSE(sockets[0].ready);
+  EXPECT_FALSE(Ready(sockets[0]));
 
   window_.WaitForInput(sockets, 20);  // nothing comes: the limit ends it
-  EXPECT_FALSE(sockets[0].ready);
+  EXPECT_FALSE(Ready(sockets[0]));
   EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kNone);
 }
 
@@ -120,7 +122,7 @@ TEST_F(QtInputWaitTest, ASocketClosedBetweenWaitsIsNeverWatched) {
   std::vector<SocketInterest> one = {{kept.near, true, false, false}};
   window_.WaitForInput(one, 30);
   EXPECT_TRUE(WaitWith(one, [&] { SendAll(kept.far, "MESSAGE|x"); }));
-  EXPECT_TRUE(one[0].ready);
+  EXPECT_TRUE(Ready(one[0]));
   EXPECT_EQ(WarningCatcher::Caught(), std::vector<std::string>{});
 }
 
@@ -136,7 +138,7 @@ TEST_F(QtInputWaitTest, ANumberThatNowStandsForANewSocketIsWatched) {
   close(fresh.near);
   fresh.near = number;
   EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(fresh.far, "MESSAGE|x"); }));
-  EXPECT_TRUE(sockets[0].ready);
+  EXPECT_TRUE(Ready(sockets[0]));
 }
 
 }  // namespace

@@ -17,10 +17,13 @@
 
 #include "platform/net.h"
 #include "support/loopback.h"
+#include "support/server_look.h"
 #include "support/wait_until.h"
 
 namespace chat {
 namespace {
+
+using testing::PollNow;
 
 using testing::BecomesReadable;
 using testing::BoundPort;
@@ -56,7 +59,7 @@ class ServerNetworkTest : public ::testing::Test {
     Peer peer{ConnectLoopback(port_), 0};
     EXPECT_GE(peer.fd, 0);
     EXPECT_TRUE(BecomesReadable(server_.listener));
-    EXPECT_EQ(PollServer(server_, 0), kNewConnection);
+    EXPECT_EQ(PollNow(server_, 0), kNewConnection);
     peer.connection = EventConnection(server_);
     peers_.push_back(peer);
     return static_cast<int>(peers_.size()) - 1;
@@ -82,15 +85,18 @@ class ServerNetworkTest : public ::testing::Test {
     ASSERT_TRUE(BecomesReadable(peers_[i].connection));
   }
 
+  // Takes what the poll read of the connection, as the host's handler takes its messages.
   std::string Receive(ConnectionId connection) {
-    std::vector<char> block(1000, '\0');
-    const IoResult got = NetReceiveNow(connection, block.data(), static_cast<int>(block.size()));
-    return std::string(block.data(), static_cast<size_t>(got.bytes));
+    Connection* c = ConnectionOf(server_, connection);
+    if (c == nullptr) return "";
+    return std::exchange(c->inbox, std::string());
   }
 
   int SlotOf(ConnectionId connection) const {
-    const auto it = std::find(server_.slots.begin(), server_.slots.end(), connection);
-    return it == server_.slots.end() ? -1 : static_cast<int>(it - server_.slots.begin());
+    for (int i = 0; i < kSlotCount; ++i) {
+      if (server_.slots[static_cast<std::size_t>(i)].id == connection) return i;
+    }
+    return -1;
   }
 
   ServerNetwork server_;
@@ -136,14 +142,14 @@ TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
   Say(7, "seven");
   Say(3, "three");
   for (int poll = 0; poll < 3; ++poll) {
-    ASSERT_EQ(PollServer(server_, 0), kDataPending) << "poll " << poll;
+    ASSERT_EQ(PollNow(server_, 0), kDataPending) << "poll " << poll;
     EXPECT_EQ(EventConnection(server_), peers_[3].connection) << "poll " << poll;
   }
   EXPECT_EQ(Receive(peers_[3].connection), "three");
-  ASSERT_EQ(PollServer(server_, 0), kDataPending);
+  ASSERT_EQ(PollNow(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[7].connection);
   EXPECT_EQ(Receive(peers_[7].connection), "seven");
-  EXPECT_EQ(PollServer(server_, 0), kNoEvent);
+  EXPECT_EQ(PollNow(server_, 0), kNoEvent);
   EXPECT_EQ(EventConnection(server_), 0);
 }
 
@@ -153,10 +159,10 @@ TEST_F(ServerNetworkTest, PendingAcceptGoesBeforeData) {
   Peer newcomer{ConnectLoopback(port_), 0};
   peers_.push_back(newcomer);
   ASSERT_TRUE(BecomesReadable(server_.listener));
-  ASSERT_EQ(PollServer(server_, 0), kNewConnection);
+  ASSERT_EQ(PollNow(server_, 0), kNewConnection);
   EXPECT_EQ(SlotOf(EventConnection(server_)), 1);
   EXPECT_EQ(server_.count, 2);
-  ASSERT_EQ(PollServer(server_, 0), kDataPending);
+  ASSERT_EQ(PollNow(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[0].connection);
 }
 
@@ -177,16 +183,16 @@ TEST_F(ServerNetworkTest, DataBeforeACloseIsReportedFirst) {
     Leave(i, c.reset);
     ASSERT_TRUE(BecomesReadable(connection)) << c.name;
     if (c.hasData) {
-      EXPECT_EQ(PollServer(server_, 0), kDataPending) << c.name;
-      EXPECT_EQ(PollServer(server_, 0), kDataPending) << c.name << ", not yet read";
+      EXPECT_EQ(PollNow(server_, 0), kDataPending) << c.name;
+      EXPECT_EQ(PollNow(server_, 0), kDataPending) << c.name << ", not yet read";
       EXPECT_EQ(Receive(connection), "BOOT|CLIENT_CLOSE") << c.name;
     }
-    EXPECT_EQ(PollServer(server_, 0), kConnectionLost) << c.name;
+    EXPECT_EQ(PollNow(server_, 0), kConnectionLost) << c.name;
     EXPECT_EQ(EventConnection(server_), connection) << c.name;
     EXPECT_EQ(SlotOf(connection), -1) << c.name;
     EXPECT_EQ(server_.count, 0) << c.name;
     EXPECT_FALSE(IsOpen(connection)) << c.name << ": the layer closes it";
-    EXPECT_EQ(PollServer(server_, 0), kNoEvent) << c.name;
+    EXPECT_EQ(PollNow(server_, 0), kNoEvent) << c.name;
   }
 }
 
@@ -195,10 +201,10 @@ TEST_F(ServerNetworkTest, NewcomerTakesTheFirstFreeSlot) {
   const ConnectionId middle = peers_[1].connection;
   Leave(1);
   ASSERT_TRUE(BecomesReadable(middle));
-  ASSERT_EQ(PollServer(server_, 0), kConnectionLost);
-  EXPECT_EQ(server_.slots[1], kFreeSlot);
+  ASSERT_EQ(PollNow(server_, 0), kConnectionLost);
+  EXPECT_EQ(server_.slots[1].id, kFreeSlot);
   const int i = Join();
-  EXPECT_EQ(server_.slots[1], peers_[i].connection);
+  EXPECT_EQ(server_.slots[1].id, peers_[i].connection);
   EXPECT_EQ(server_.count, 3);
 }
 
@@ -209,13 +215,15 @@ TEST_F(ServerNetworkTest, CloseServerEndsEveryConnectionAndAFreshServerStartsEmp
     const ConnectionId connection = peers_[i].connection;
     Leave(i);
     ASSERT_TRUE(BecomesReadable(connection));
-    ASSERT_EQ(PollServer(server_, 0), kConnectionLost);
+    ASSERT_EQ(PollNow(server_, 0), kConnectionLost);
   }
   ASSERT_EQ(server_.count, 3);
   CloseServer(server_);
   EXPECT_EQ(server_.listener, 0);
   EXPECT_EQ(server_.count, 0);
-  EXPECT_EQ(server_.slots, ServerNetwork::FreeSlots());
+  EXPECT_TRUE(std::ranges::all_of(server_.slots, [](const Connection& c) {
+    return c.id == kFreeSlot && c.inbox.empty() && c.outbox.empty();
+  }));
   for (int i : {0, 2, 5}) {
     EXPECT_TRUE(SeesEof(peers_[i].fd)) << "peer in slot " << i;
     Leave(i);
@@ -230,7 +238,7 @@ TEST_F(ServerNetworkTest, CloseServerEndsEveryConnectionAndAFreshServerStartsEmp
   ASSERT_NE(OpenServer(server_, 0), 0);
   port_ = BoundPort(server_.listener);
   const int i = Join();
-  EXPECT_EQ(server_.slots[0], peers_[i].connection);
+  EXPECT_EQ(server_.slots[0].id, peers_[i].connection);
   EXPECT_EQ(server_.count, 1);
 }
 
@@ -289,14 +297,14 @@ TEST_F(ServerNetworkTest, FullTableClosesTheNewcomerAtOnceAndGoesOnToTheData) {
   const int extra = ConnectLoopback(port_);
   ASSERT_GE(extra, 0);
   ASSERT_TRUE(BecomesReadable(server_.listener));
-  ASSERT_EQ(PollServer(server_, 0), kDataPending);
+  ASSERT_EQ(PollNow(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[3].connection);
   EXPECT_EQ(server_.count, kSlotCount);
   EXPECT_TRUE(SeesEof(extra));
   close(extra);
   EXPECT_EQ(OpenDescriptorCount(), before);
   EXPECT_EQ(Receive(peers_[3].connection), "still here");
-  EXPECT_EQ(PollServer(server_, 0), kNoEvent);
+  EXPECT_EQ(PollNow(server_, 0), kNoEvent);
 }
 
 TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
@@ -315,44 +323,12 @@ TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
   }
 }
 
-TEST_F(ServerNetworkTest, PollOneConnectionWatchesOnlyThatConnection) {
-  JoinMany(2);
-  const ConnectionId newcomer = peers_[1].connection;
-  Say(0, "lower slot");
-  const int waiting = ConnectLoopback(port_);
-  ASSERT_TRUE(BecomesReadable(server_.listener));
-
-  EXPECT_EQ(PollOneConnection(server_, newcomer, 0), kNoEvent);
-  EXPECT_EQ(server_.count, 2) << "it never accepts";
-  Say(1, "Anna|255|pc|10.0.0.2");
-  EXPECT_EQ(PollOneConnection(server_, newcomer, 0), kDataPending);
-  EXPECT_EQ(EventConnection(server_), newcomer);
-  EXPECT_EQ(Receive(newcomer), "Anna|255|pc|10.0.0.2");
-  Leave(1);
-  ASSERT_TRUE(BecomesReadable(newcomer));
-  EXPECT_EQ(PollOneConnection(server_, newcomer, 0), kConnectionLost);
-  EXPECT_EQ(EventConnection(server_), newcomer);
-  EXPECT_EQ(server_.slots[1], kFreeSlot);
-  EXPECT_EQ(server_.count, 1);
-
-  const int stranger = ConnectLoopback(port_);
-  EXPECT_EQ(PollOneConnection(server_, stranger, 0), kNoEvent) << "not in the table";
-  EXPECT_TRUE(IsOpen(stranger));
-  EXPECT_EQ(PollOneConnection(server_, 0, 0), kNoEvent);
-
-  // What it passed over is still there for the full poll.
-  EXPECT_EQ(PollServer(server_, 0), kNewConnection);
-  EXPECT_EQ(PollServer(server_, 0), kNewConnection);
-  EXPECT_EQ(PollServer(server_, 0), kDataPending);
-  EXPECT_EQ(EventConnection(server_), peers_[0].connection);
-  close(waiting);
-  close(stranger);
-}
-
 // What a peek of every occupied slot in slot order would report, without changing anything.
 std::pair<NetworkEvent, ConnectionId> PeekEverySlot(const ServerNetwork& server) {
-  for (ConnectionId connection : server.slots) {
+  for (const Connection& slot : server.slots) {
+    const ConnectionId connection = slot.id;
     if (connection == kFreeSlot) continue;
+    if (!slot.inbox.empty()) return {kDataPending, connection};
     const IoResult peeked = NetPeek(connection, 8);
     if (peeked.status == IoStatus::kDone) return {kDataPending, connection};
     if (peeked.status != IoStatus::kWouldBlock) return {kConnectionLost, connection};
@@ -364,13 +340,6 @@ TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
   enum Act { kIdle, kTalk, kClose, kReset, kTalkAndClose };
   static const Act kActs[] = {kIdle, kTalk,         kIdle, kReset, kTalk,  kClose,
                               kIdle, kTalkAndClose, kIdle, kTalk,  kReset, kIdle};
-  // A descriptor the kernel calls readable but a peek finds nothing on (not a socket) must be
-  // passed over like an idle slot.
-  int pipeEnds[2];
-  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
-  server_.slots[0] = pipeEnds[0];
-  server_.count = 1;
   for (Act act : kActs) {
     const int i = Join();
     if (act == kTalk || act == kTalkAndClose) Say(i, "line " + std::to_string(i));
@@ -382,16 +351,21 @@ TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
   }
   for (int step = 0; step < 20; ++step) {
     const auto [expected, connection] = PeekEverySlot(server_);
+    // Every other step the wait is taken to call every slot readable: a slot it was wrong
+    // about must be passed over like an idle one.
+    std::vector<SocketInterest> answer = testing::LookNow(server_);
+    if (step % 2 == 1) {
+      for (SocketInterest& s : answer) s.readable = s.socket != server_.listener;
+    }
+    TakeAnswer(server_, answer);
     ASSERT_EQ(PollServer(server_, 0), expected) << "step " << step;
     if (expected == kNoEvent) {
-      EXPECT_EQ(server_.count, 9) << "the idle and the talking peers and the pipe stay";
-      close(pipeEnds[1]);
+      EXPECT_EQ(server_.count, 8) << "the idle and the talking peers stay";
       return;
     }
     EXPECT_EQ(EventConnection(server_), connection) << "step " << step;
     if (expected == kDataPending) Receive(connection);
   }
-  close(pipeEnds[1]);
   FAIL() << "the scan never came to rest";
 }
 
@@ -404,11 +378,11 @@ TEST(ServerNetworkDescriptorTest, NeverHandsOutDescriptorZero) {
   const int peer = ConnectLoopback(BoundPort(server.listener));
   ASSERT_TRUE(BecomesReadable(server.listener));
   testing::WithDescriptorZeroFree([&] {
-    EXPECT_EQ(PollServer(server, 0), kNewConnection);
+    EXPECT_EQ(PollNow(server, 0), kNewConnection);
     EXPECT_GT(EventConnection(server), 0);
     EXPECT_FALSE(IsOpen(0));
   });
-  EXPECT_EQ(server.slots[0], EventConnection(server));
+  EXPECT_EQ(server.slots[0].id, EventConnection(server));
   close(peer);
   CloseServer(server);
 }
@@ -420,25 +394,24 @@ TEST_F(ServerNetworkTest, QueuesGoOutAsTheirPeersReadAndAStuckOneIsDroppedAsLost
   std::size_t sent = 0;
   // The reader keeps reading; the stuck one never does, until its queue is past its bound.
   std::string got;
-  const Stream& stuckStream =
-      server_.streams[static_cast<std::size_t>(SlotOf(peers_[stuck].connection))];
+  const Connection& stuckStream = *ConnectionOf(server_, peers_[stuck].connection);
   for (;;) {
-    SendTo(server_, peers_[reader].connection, line);
-    SendTo(server_, peers_[stuck].connection, line);
+    QueueSend(*ConnectionOf(server_, peers_[reader].connection), line);
+    QueueSend(*ConnectionOf(server_, peers_[stuck].connection), line);
     sent += line.size();
     if (stuckStream.broken) break;
-    PollServer(server_, 0);
+    PollNow(server_, 0);
     char chunk[65536];
     ssize_t n;
     while ((n = ::recv(peers_[reader].fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
       got.append(chunk, static_cast<std::size_t>(n));
     }
   }
-  EXPECT_EQ(PollServer(server_, 0), kConnectionLost);
+  EXPECT_EQ(PollNow(server_, 0), kConnectionLost);
   EXPECT_EQ(EventConnection(server_), peers_[stuck].connection);
   EXPECT_EQ(SlotOf(peers_[stuck].connection), -1) << "the slot is free again";
   EXPECT_TRUE(testing::WaitUntil([&] {
-    PollServer(server_, 0);
+    PollNow(server_, 0);
     char chunk[65536];
     ssize_t n;
     while ((n = ::recv(peers_[reader].fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
@@ -452,7 +425,7 @@ TEST_F(ServerNetworkTest, QueuesGoOutAsTheirPeersReadAndAStuckOneIsDroppedAsLost
 TEST_F(ServerNetworkTest, ConnectionsTheHostIsDoneWithAreClosed) {
   const int kicked = Join();
   const int left = Join();
-  SendTo(server_, peers_[kicked].connection, "BOOT|CLIENT_KICK");
+  QueueSend(*ConnectionOf(server_, peers_[kicked].connection), "BOOT|CLIENT_KICK");
   CloseWhenFlushed(server_, peers_[kicked].connection);
   CloseSlotNow(server_, peers_[left].connection);
   EXPECT_EQ(server_.count, 0);
@@ -463,7 +436,7 @@ TEST_F(ServerNetworkTest, ConnectionsTheHostIsDoneWithAreClosed) {
   EXPECT_EQ(::recv(peers_[kicked].fd, buffer, sizeof buffer, 0), 16) << "the order came first";
   EXPECT_TRUE(SeesEof(peers_[kicked].fd));
   EXPECT_TRUE(SeesEof(peers_[left].fd));
-  EXPECT_EQ(PollServer(server_, 0), kNoEvent) << "a slot the host freed reports no event";
+  EXPECT_EQ(PollNow(server_, 0), kNoEvent) << "a slot the host freed reports no event";
 }
 
 }  // namespace

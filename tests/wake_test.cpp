@@ -17,6 +17,8 @@
 namespace chat::testing {
 namespace {
 
+bool Ready(const SocketInterest& s) { return s.readable || s.writable; }
+
 using namespace std::chrono_literals;
 
 using Pair = LoopbackPair;
@@ -64,8 +66,8 @@ TEST(HeadlessWaitTest, EndsOnWhatItWatches) {
     if (!ended) window.RequestClose();  // ends the wait, so the thread can be joined
     waiter.join();
     ASSERT_TRUE(ended) << c.name;
-    EXPECT_EQ(sockets[0].ready, c.firstReady) << c.name;
-    EXPECT_EQ(sockets[1].ready, c.secondReady) << c.name;
+    EXPECT_EQ(Ready(sockets[0]), c.firstReady) << c.name;
+    EXPECT_EQ(Ready(sockets[1]), c.secondReady) << c.name;
   }
 }
 

@@ -150,18 +150,24 @@ WindowEvent HeadlessWindow::NextEvent() {
 }
 
 void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
+  bool pending = false;
   {
     std::lock_guard lock(mutex_);
     if (waits_.size() >= kWaitLimit) waits_.erase(waits_.begin(), waits_.begin() + kWaitLimit / 2);
     waits_.push_back({timeoutMs, sockets.size()});
-    if (!events_.empty()) return;
+    pending = !events_.empty();
     // The signal of events already taken; one queued from now on signals afresh.
-    if (signalled_) {
+    if (!pending && signalled_) {
       wake_.Clear();
       signalled_ = false;
     }
   }
-  for (SocketInterest& s : sockets) s.ready = false;
+  for (SocketInterest& s : sockets) s.readable = s.writable = false;
+  // An event already waits: the sockets are looked at, not waited for.
+  if (pending) {
+    NetWaitReady(sockets, 0);
+    return;
+  }
   if (wake_.watched() == 0 || set_.fd() < 0) {
     NetWaitReady(sockets, static_cast<int>(timeoutMs));
     return;

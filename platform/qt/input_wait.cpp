@@ -20,13 +20,16 @@ InputWait::InputWait() {
 
 void InputWait::Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
                      const std::function<bool()>& hasEvent) {
-  for (SocketInterest& s : sockets) s.ready = false;
+  for (SocketInterest& s : sockets) s.readable = s.writable = false;
   if (QCoreApplication::instance() == nullptr || set_.fd() < 0) {
     NetWaitReady(sockets, static_cast<int>(timeoutMs));
     return;
   }
   QCoreApplication::processEvents();
-  if (hasEvent()) return;
+  if (hasEvent()) {
+    NetWaitReady(sockets, 0);  // the pass's network step still hears what is ready
+    return;
+  }
   set_.Sync(sockets);
   // What is there already is taken at once: under load that is every pass.
   if (set_.Wait(0)) {

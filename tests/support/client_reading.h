@@ -8,15 +8,15 @@
 
 #include "core/connection.h"
 #include "core/framing.h"
+#include "core/intake.h"
 
 namespace chat::testing {
 
-// Every whole message that the client would take from `fd` in a pass at tick `now`, in
+// Every whole message that the client would take from the connection in a pass at tick `now`, in
 // order; `closed` is set once the host closed or broke the connection.
-inline std::vector<std::string> ReadAsClient(ConnectionId fd, Stream& stream, uint32_t now,
-                                             bool& closed) {
-  if (ReadAvailable(fd, stream, now) == ReadOutcome::kClosed) closed = true;
-  return TakeMessages(stream, Direction::kToClient, now);
+inline std::vector<std::string> ReadAsClient(Connection& connection, uint32_t now, bool& closed) {
+  if (ReadAvailable(connection, now) == ReadOutcome::kClosed) closed = true;
+  return TakeMessages(connection, Direction::kToClient, now);
 }
 
 }  // namespace chat::testing

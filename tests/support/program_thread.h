@@ -22,8 +22,9 @@ class ProgramThread {
   // Runs the program on `frame`, which must outlive the thread; returns after its first pass.
   void Start(Frame& frame, Program program) {
     program_ = std::move(program);
-    program_.networkStep = [this, step = program_.networkStep] {
-      step();
+    program_.networkStep = [this,
+                            step = program_.networkStep](std::span<const SocketInterest> answer) {
+      step(answer);
       ++passes_;
     };
     thread_ = std::thread([this, &frame] {

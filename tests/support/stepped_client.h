@@ -75,8 +75,9 @@ class SteppedClient {
       for (const Delivery& d : deliveries) {
         if (d.poll != polls) continue;
         host.Send(d.bytes);
-        WaitUntil(
-            [&] { return NetPendingBytes(state.connection) >= static_cast<int>(d.bytes.size()); });
+        WaitUntil([&] {
+          return NetPendingBytes(state.connection.id) >= static_cast<int>(d.bytes.size());
+        });
       }
     });
     HandleJoinButton(state);
@@ -98,10 +99,10 @@ class SteppedClient {
   void Deliver(std::string_view message) {
     ASSERT_TRUE(host.Send(message));
     ASSERT_TRUE(WaitUntil(
-        [&] { return NetPendingBytes(state.connection) >= static_cast<int>(message.size()); }));
+        [&] { return NetPendingBytes(state.connection.id) >= static_cast<int>(message.size()); }));
     Pass();
     // A long or unfinished message is taken once the stream has been quiet for a while.
-    if (!state.stream.inbox.empty()) {
+    if (!state.connection.inbox.empty()) {
       clock.Advance(kIncompleteQuietMs);
       Pass();
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/intake.h"
 #include "host/host_program.h"
 #include "host/host_state.h"
 #include "host/host_window.h"
@@ -23,6 +24,7 @@
 #include "support/host_run.h"
 #include "support/log_lines.h"
 #include "support/raw_peer.h"
+#include "support/server_look.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
@@ -42,7 +44,7 @@ class SteppedHost {
   // Connects the peer and lets the host accept it; the new connection.
   ConnectionId Accept(RawPeer& peer) {
     if (!peer.Connect(port)) return 0;
-    WaitUntil([&] { return PollServer(host.server, 0) == kNewConnection; });
+    WaitUntil([&] { return PollNow(host.server, 0) == kNewConnection; });
     return EventConnection(host.server);
   }
 
@@ -55,6 +57,7 @@ class SteppedHost {
     for (int ms = 1; ms <= limitMs; ++ms) {
       clock.Advance(1);
       if (beforeStep) beforeStep(ms);
+      TakeAnswer(host.server, LookNow(host.server));
       AdvanceLogins(host);
       if (!LoginRuns(connection)) return ms;
     }
@@ -96,29 +99,31 @@ class SteppedHost {
   void Pass(uint32_t ms) {
     host.serverOpen = true;
     clock.Advance(ms);
-    HostNetworkStep(host);
+    HostNetworkStep(host, LookNow(host.server));
     WaitUntil([&] { return Delivered(); });
   }
 
   // Every connection's queue is out and acknowledged by its peer's kernel.
   bool Delivered() {
-    for (int i = 0; i < kSlotCount; ++i) {
-      const ConnectionId c = host.server.slots[static_cast<std::size_t>(i)];
-      if (c == kFreeSlot) continue;
+    for (const Connection& c : host.server.slots) {
+      if (c.id == kFreeSlot) continue;
       int unacknowledged = 0;
-      if (HasBacklog(host.server.streams[static_cast<std::size_t>(i)])) return false;
-      if (::ioctl(static_cast<int>(c), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+      if (HasBacklog(c)) return false;
+      if (::ioctl(static_cast<int>(c.id), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
         return false;
       }
     }
     return true;
   }
 
-  // The host's handling of a data event; a long message, held until its stream has been
-  // quiet for a moment, is taken after the fake clock has moved on by that moment.
+  // The host's handling of a data event, with what the poll reads first; a long message, held
+  // until its stream has been quiet for a moment, is taken after the fake clock has moved on
+  // by that moment.
   void HandleData(ConnectionId connection) {
+    Connection* stream = ConnectionOf(host.server, connection);
+    if (stream != nullptr) ReadAvailable(*stream, clock.Ticks());
     HandleClientData(host, connection);
-    Stream* stream = StreamOf(host.server, connection);
+    stream = ConnectionOf(host.server, connection);
     if (stream != nullptr && !stream->inbox.empty()) {
       clock.Advance(kOpenEndQuietMs);
       HandleClientData(host, connection);

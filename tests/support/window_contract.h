@@ -128,14 +128,14 @@ TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtIt
 
   auto start = Clock::now();
   w.WaitForInput(sockets, 20);
-  EXPECT_FALSE(sockets[0].ready);
+  EXPECT_FALSE(sockets[0].readable);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15)) << "it waited its time";
 
   ASSERT_EQ(::write(pair[1], "x", 1), 1);
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "a socket ends it";
-  EXPECT_TRUE(sockets[0].ready);
+  EXPECT_TRUE(sockets[0].readable);
   char byte;
   ASSERT_EQ(::read(pair[0], &byte, 1), 1);
 

@@ -80,12 +80,13 @@ void Report(RawPeer& peer, std::size_t& shown) {
 int ReadLikeClient(RawPeer& peer, const Options& options,
                    const std::function<milliseconds()>& left) {
   const chat::Clock clock = chat::RealClock();
-  chat::Stream stream;
+  chat::Connection stream;
+  stream.id = peer.fd();
   bool found = false, closed = false;
   while (!found && !closed && left().count() > 0) {
     std::this_thread::sleep_for(milliseconds(chat::kPassPeriodMs));
     for (const std::string& message :
-         chat::testing::ReadAsClient(peer.fd(), stream, clock.tickCount(), closed)) {
+         chat::testing::ReadAsClient(stream, clock.tickCount(), closed)) {
       std::printf("<< %s\n", message.c_str());
       found = found || (!options.until.empty() && message.find(options.until) != std::string::npos);
     }

@@ -1,0 +1,45 @@
+// When what arrived on a connection may be taken as messages: whole ones at once, the last
+// one once it is whole or its stream has rested. The waits are stated here and nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/connection.h"
+#include "core/framing.h"
+
+namespace chat {
+
+// A message at the end of what arrived is taken at once when it has all its fields and is at
+// most this long: every IPv4 network carries that much in one segment, and the senders
+// send each message in one piece. A longer one waits until the stream has been quiet.
+constexpr std::size_t kWholeSegmentBytes = 536;
+// Longer than one paced pass of a sender, so that the rest of a long message its queue held
+// back has gone out before the reader takes what it has.
+constexpr uint32_t kOpenEndQuietMs = 40;
+// A message that still lacks fields waits longer; then it is taken as it is.
+constexpr uint32_t kIncompleteQuietMs = 250;
+// A held message never grows past this; it is then taken as it is.
+constexpr std::size_t kHeldMessageLimit = 2 * 1000 * 1000;
+
+// Milliseconds until the stream will have been quiet for `quietMs`; 0 once it has.
+uint32_t QuietLeft(const Connection& connection, uint32_t quietMs, uint32_t now);
+// Milliseconds until the front message, measured as `front`, may be taken; 0 when now.
+uint32_t FrontDueIn(const Connection& connection, const FrontMessage& front, uint32_t now);
+// Takes the front message, measured as `front`, when it is due; false otherwise.
+bool TakeFront(Connection& connection, const FrontMessage& front, uint32_t now,
+               std::string& message);
+
+// Takes the whole messages at the front of the inbox, in order.
+std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now);
+// Takes the first message of the inbox when it is whole or due; false otherwise.
+bool TakeOneMessage(Connection& connection, Direction direction, uint32_t now,
+                    std::string& message);
+// Milliseconds until TakeMessages would take something without new bytes: 0 when it would
+// now, kNeverDue when the inbox is empty or its owner takes it.
+constexpr uint32_t kNeverDue = UINT32_MAX;
+uint32_t HeldMessageDueIn(const Connection& connection, Direction direction, uint32_t now);
+
+}  // namespace chat
