@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   client::ClientState state(window, Platform{clock.AsClock(), net.AsNetStack()});
   client::OpenClientWindow(window);
   state.connected = true;
-  state.connection = connection.programEnd;
+  state.connection.id = connection.programEnd;
   state.ownName = kOwnName;
   state.peers = {std::string(kKnownPeer)};
 
@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Check(lines.size() == (aboutOneself ? 0u : 1u), "not exactly one log line for a message");
   if (leaves) {
-    Check(!state.connected && state.connection == 0, "a closing order did not leave");
+    Check(!state.connected && state.connection.id == 0, "a closing order did not leave");
     Check(SeesClose(connection.peerEnd), "a closing order left the connection open");
     connection.programEnd = -1;  // closed by the leave
   } else {
-    Check(state.connected && state.connection == connection.programEnd,
+    Check(state.connected && state.connection.id == connection.programEnd,
           "the client left without a closing order");
     Check(!SeesClose(connection.peerEnd), "the client closed without a closing order");
   }

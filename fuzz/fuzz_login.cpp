@@ -9,10 +9,12 @@
 
 #include "core/chat_log.h"
 #include "core/framing.h"
+#include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "fuzz/seated_host.h"
 #include "host/login.h"
+#include "platform/net.h"
 
 namespace {
 
@@ -37,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   newcomer.Send(input);
   HandleNewConnection(seated.host, newcomer.programEnd);
   for (int step = 0; step < 100; ++step) {
+    // What a pass's wait would say of the sockets.
+    std::vector<SocketInterest> sockets;
+    AppendWaitSockets(seated.host.server, sockets);
+    NetWaitReady(sockets, 0);
+    TakeAnswer(seated.host.server, sockets);
     AdvanceLogins(seated.host);
     if (seated.host.logins.empty()) break;
     const uint32_t due = NextLoginDueIn(seated.host, seated.clock.Ticks());

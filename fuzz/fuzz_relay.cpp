@@ -7,6 +7,7 @@
 
 #include "core/chat_log.h"
 #include "core/connection.h"
+#include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "fuzz/seated_host.h"
@@ -53,7 +54,7 @@ void CheckWireFrom(const std::string& stream, const Seat& sender) {
 // The messages the host takes from the input, up to and including the first leave order:
 // after it the sender is gone and the rest is dropped.
 std::vector<std::string> MessagesOf(std::string_view input) {
-  Stream stream;
+  Connection stream;
   stream.inbox = std::string(input);
   stream.peerClosed = true;  // so that the last one is taken as it is
   std::vector<std::string> taken = TakeMessages(stream, Direction::kToHost, 0);
@@ -70,12 +71,16 @@ void RunFrom(int from, std::string_view input) {
   SeatedHost seated(kSeats, 1);
   const ConnectionPair& connection = seated.pairs[static_cast<std::size_t>(from)];
   connection.Send(input);
+  // What the host's poll does before the relay: one read of the sender's bytes.
+  if (Connection* c = ConnectionOf(seated.host.server, connection.programEnd)) {
+    ReadAvailable(*c, seated.clock.Ticks());
+  }
   HandleClientData(seated.host, connection.programEnd);
   // What is held for the stream to rest is taken once it has.
   seated.clock.Advance(kIncompleteQuietMs);
   HandleClientData(seated.host, connection.programEnd);
 
-  if (StreamOf(seated.host.server, connection.programEnd) != nullptr) {
+  if (ConnectionOf(seated.host.server, connection.programEnd) != nullptr) {
     char rest = 0;
     Check(::recv(connection.programEnd, &rest, 1, MSG_PEEK | MSG_DONTWAIT) <= 0,
           "a receive left bytes behind");

@@ -54,7 +54,8 @@ class SeatedHost {
 
  private:
   void TakeSlot(int slot, ConnectionId connection) {
-    host.server.slots[static_cast<std::size_t>(slot)] = connection;
+    host.server.slots[static_cast<std::size_t>(slot)].id = connection;
+    host.server.slotOf[connection] = slot;
     ++host.server.count;
   }
 };
