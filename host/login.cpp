@@ -69,7 +69,7 @@ bool Introduce(HostState& host, Login& login, uint32_t now) {
     SendNow(host, login.connection, ClientNewMessage(other.name, other.address, other.colour));
     login.lastSentAt = now;
   }
-  // Its own introduction comes last, right behind the others', as it always did.
+  // Its own introduction comes last, right behind the others'.
   const int at = FindClientByConnection(host.clients, login.connection);
   const ClientEntry& self = host.clients[static_cast<std::size_t>(at)];
   SendNow(host, login.connection, ClientNewMessage(self.name, self.address, self.colour));

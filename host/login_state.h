@@ -12,8 +12,8 @@
 
 namespace chat {
 
-// The reply counts only when it is taken less than this long after "DATA?": the wait of
-// 201 polls 1 ms apart, in which a reply read in the 201st poll still failed.
+// The reply counts only when it is taken less than this long after "DATA?"; a newcomer that
+// answers later has been failed.
 constexpr uint32_t kLoginWaitMs = 201;
 constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
 // Tick counts are whole milliseconds, and sending and reading each take a varying moment: a

@@ -14,7 +14,7 @@
 namespace chat::testing {
 namespace {
 
-constexpr uint32_t kPause = kIntroductionPauseMs + 5;  // in whole ticks, with a margin
+constexpr uint32_t kPause = kIntroductionPauseMs + kPauseMarginMs;
 
 struct Arrival {
   uint32_t at = 0;  // tick count of the pass that sent it
