@@ -1,6 +1,7 @@
-// What one PollServer call costs with idle participants connected, and with data waiting in
-// the last slot. `--idle_polls=N [--slots=K]` runs N idle polls and nothing else, for
-// `strace -c -f` to count the system calls of one poll.
+// What one look of the kernel and the PollServer after it cost with idle participants
+// connected, and with data waiting in the last slot: the host's network step without its
+// wait. `--idle_polls=N [--slots=K]` runs N idle polls and nothing else, for `strace -c -f`
+// to count the system calls of one poll.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/server_network.h"
+#include "support/server_look.h"
 
 namespace chat {
 namespace {
@@ -30,7 +32,7 @@ struct IdleServer {
       if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) break;
       peers.push_back(fd);
       // The handshake is done when connect returns; the accept follows within a few polls.
-      while (PollServer(server, 0) != kNewConnection) {
+      while (testing::PollNow(server, 0) != kNewConnection) {
       }
     }
     ready = server.count == slots;
@@ -51,7 +53,7 @@ void BM_PollServerIdle(benchmark::State& state) {
     state.SkipWithError("could not connect the participants");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(PollServer(idle.server, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(testing::PollNow(idle.server, 0));
 }
 BENCHMARK(BM_PollServerIdle)->Arg(0)->Arg(10)->Arg(254);
 
@@ -61,9 +63,9 @@ void BM_PollServerDataInLastSlot(benchmark::State& state) {
     state.SkipWithError("could not set up the participants");
     return;
   }
-  while (PollServer(idle.server, 0) != kDataPending) {
+  while (testing::PollNow(idle.server, 0) != kDataPending) {
   }
-  for (auto _ : state) benchmark::DoNotOptimize(PollServer(idle.server, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(testing::PollNow(idle.server, 0));
 }
 BENCHMARK(BM_PollServerDataInLastSlot);
 
@@ -75,7 +77,7 @@ int RunIdlePolls(long polls, int slots) {
     return 1;
   }
   long events = 0;
-  for (long i = 0; i < polls; ++i) events += PollServer(idle.server, 0) != kNoEvent;
+  for (long i = 0; i < polls; ++i) events += testing::PollNow(idle.server, 0) != kNoEvent;
   std::printf("%ld idle polls over %d slots, %ld events\n", polls, slots, events);
   return events == 0 ? 0 : 1;
 }

@@ -291,7 +291,7 @@ TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
     const auto took = std::chrono::steady_clock::now() - start;
     sender.join();
     EXPECT_LT(took, std::chrono::seconds(20)) << "round " << round;
-    EXPECT_TRUE(sockets[0].ready) << "round " << round;
+    EXPECT_TRUE(sockets[0].readable) << "round " << round;
     char byte = 0;
     EXPECT_EQ(recv(near, &byte, sizeof byte, 0), 1);
     Drain();

@@ -18,6 +18,7 @@
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_log.h"
 #include "support/loopback.h"
+#include "support/server_look.h"
 #include "support/wait_until.h"
 
 namespace chat {
@@ -75,7 +76,7 @@ TEST_F(WindowsNetTest, SocketsAreNotInheritedAndNeverWait) {
   const uint16_t port = testing::BoundPort(server.listener);
   const SocketId client = NetConnect("127.0.0.1", port, 2000);
   ASSERT_NE(client, 0);
-  ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server, 0) == kNewConnection; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::PollNow(server, 0) == kNewConnection; }));
   const SocketId accepted = EventConnection(server);
   for (SocketId id : {server.listener, client, accepted}) EXPECT_FALSE(Inherited(id)) << id;
   // Nothing queued: both ends return at once instead of waiting.
@@ -97,7 +98,7 @@ TEST_F(WindowsNetTest, CloseServerClosesTheListenerAndEveryConnection) {
   for (int& peer : peers) {
     peer = testing::ConnectLoopback(port);
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(testing::WaitUntil([&] { return PollServer(server, 0) == kNewConnection; }));
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::PollNow(server, 0) == kNewConnection; }));
     held.push_back(EventConnection(server));
   }
   CloseServer(server);
