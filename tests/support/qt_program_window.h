@@ -1,7 +1,7 @@
 // Readers and drivers of a program's real Qt window for the window suites: a control's
-// widget kind, the check of the standing window against its table, the log's coloured
-// lines, the control with the focus and a walk along the tab order, passes run until a
-// condition holds, and scripted answers to a run of modal dialogs.
+// widget kind, the check of the standing window against what the program asked for, the
+// log's coloured lines, the control with the focus and a walk along the tab order, passes
+// run until a condition holds, and scripted answers to a run of modal dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -34,9 +35,9 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "platform/headless/headless_window.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/qt_window.h"
-#include "support/control_rows.h"
 
 namespace chat::testing {
 
@@ -102,32 +103,44 @@ inline bool CaptionIsCut(QWidget* w) {
          button->style()->subElementRect(contents, &option, button).width();
 }
 
-// Every control of the standing window as its row says: its widget kind, place, text and
-// states, shown, a tab stop unless it is a frame or a label, its caption in full, and no
-// text but the log's larger than the window's. `logId` names the log, whose text is the
-// start-up lines.
-inline void ExpectStandingControls(QtWindow& window, std::span<const ExpectedControl> rows,
-                                   int logId) {
+// Every control of the standing window as the program asked for it: `asked` is a headless
+// window that the same calls ran on, and so holds the program's own table. Each control has
+// its widget kind, place, text and states, is shown, is a tab stop unless it is a frame or a
+// label, shows its caption in full, and no text but the log's is larger than the window's.
+// `logId` names the log, whose text is the start-up lines.
+inline void ExpectStandingControls(QtWindow& window, const HeadlessWindow& asked, int logId) {
   QWidget* frame = window.widget();
   ASSERT_NE(frame, nullptr);
-  for (const ExpectedControl& c : rows) {
-    QWidget* w = window.control(c.id);
-    ASSERT_NE(w, nullptr) << c.id;
-    EXPECT_TRUE(IsOfKind(w, c.kind)) << c.id;
-    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
-    EXPECT_TRUE(w->isVisible()) << c.id;
-    if (c.id != logId) {
-      EXPECT_EQ(window.Text(c.id), c.text) << c.id;
+  for (int id : asked.ControlIds()) {
+    const HeadlessControl c = *asked.Control(id);
+    QWidget* w = window.control(id);
+    ASSERT_NE(w, nullptr) << id;
+    EXPECT_TRUE(IsOfKind(w, c.kind)) << id;
+    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.width, c.height)) << id;
+    EXPECT_TRUE(w->isVisible()) << id;
+    if (id != logId) {
+      EXPECT_EQ(window.Text(id), c.text) << id;
     }
-    EXPECT_EQ(window.IsEnabled(c.id), c.enabled) << c.id;
-    EXPECT_EQ(window.IsChecked(c.id), c.checked) << c.id;
+    EXPECT_EQ(window.IsEnabled(id), c.enabled) << id;
+    EXPECT_EQ(window.IsChecked(id), c.checked) << id;
     const bool tabStop = c.kind != ControlKind::kGroupBox && c.kind != ControlKind::kStaticText;
-    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
-    EXPECT_FALSE(CaptionIsCut(w)) << c.id;
-    if (c.id != logId) {
+    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << id;
+    EXPECT_FALSE(CaptionIsCut(w)) << id;
+    if (id != logId) {
       EXPECT_LE(QFontInfo(w->font()).pixelSize(), QFontInfo(frame->font()).pixelSize())
-          << c.id << ": no control's text is larger than the window's";
+          << id << ": no control's text is larger than the window's";
     }
+  }
+}
+
+// The controls other than `moved` stand where `asked` has them.
+inline void ExpectUnmoved(QtWindow& window, const HeadlessWindow& asked, std::span<const int> moved,
+                          const std::string& when) {
+  for (int id : asked.ControlIds()) {
+    if (std::find(moved.begin(), moved.end(), id) != moved.end()) continue;
+    const HeadlessControl c = *asked.Control(id);
+    EXPECT_EQ(window.control(id)->geometry(), QRect(c.x, c.y, c.width, c.height))
+        << when << " " << id;
   }
 }
 
