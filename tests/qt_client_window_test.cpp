@@ -190,40 +190,15 @@ TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
 }
 
 TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
-  constexpr int kMoved[] = {kChatLogId, kSendButton, kInputField};
-  static const struct {
-    const char* name;
-    int width, height;  // 0: maximised
-    int shownWidth, shownHeight;
-  } kCases[] = {
+  static const chat::testing::ResizeCase kCases[] = {
       {"the creation size", 640, 480, 640, 480},
       {"maximised", 0, 0, 0, 0},
       {"the smallest", 400, 260, 400, 260},
       {"below the smallest", 300, 120, 400, 260},
       {"back", 640, 350, 640, 350},
   };
-  for (const auto& c : kCases) {
-    if (c.width == 0) {
-      window.widget()->showMaximized();
-    } else {
-      window.widget()->showNormal();
-      window.widget()->resize(c.width, c.height);
-    }
-    QWidget* frame = window.widget();
-    auto laidOut = [&] {
-      return window.control(kChatLogId)->geometry() ==
-             QRect(200, 10, frame->width() - 210, frame->height() - 50);
-    };
-    ASSERT_TRUE(PassUntil(laidOut)) << c.name;
-    const int w = frame->width(), h = frame->height();
-    if (c.width != 0) {
-      EXPECT_EQ(frame->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
-    }
-    EXPECT_EQ(chat::testing::Overlaps(window, kAllIds), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
-    EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
-    chat::testing::ExpectUnmoved(window, asked, kMoved, c.name);
-  }
+  chat::testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow,
+                                             kCases);
 }
 
 TEST_F(QtClientWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {

@@ -142,12 +142,7 @@ TEST_F(QtHostWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
 }
 
 TEST_F(QtHostWindowTest, LayoutRuleFollowsTheWindowSize) {
-  constexpr int kMoved[] = {kChatLogId, kSendButton, kInputField};
-  static const struct {
-    const char* name;
-    int width, height;  // 0: maximised
-    int shownWidth, shownHeight;
-  } kCases[] = {
+  static const testing::ResizeCase kCases[] = {
       {"wider and taller", 1000, 900, 1000, 900},
       {"the smallest", 400, 440, 400, 440},
       {"below the smallest: the input row would lie over Sendeoptionen", 400, 400, 400, 440},
@@ -155,29 +150,7 @@ TEST_F(QtHostWindowTest, LayoutRuleFollowsTheWindowSize) {
       {"maximised", 0, 0, 0, 0},
       {"back", 640, 700, 640, 700},
   };
-  for (const auto& c : kCases) {
-    if (c.width == 0) {
-      window.widget()->showMaximized();
-    } else {
-      window.widget()->showNormal();
-      window.widget()->resize(c.width, c.height);
-    }
-    QWidget* frame = window.widget();
-    auto laidOut = [&] {
-      const QSize inner = frame->size();
-      return window.control(kChatLogId)->geometry() ==
-             QRect(200, 10, inner.width() - 210, inner.height() - 50);
-    };
-    ASSERT_TRUE(testing::PassUntil(state.frame, program, laidOut)) << c.name;
-    const int w = frame->width(), h = frame->height();
-    if (c.width != 0) {
-      EXPECT_EQ(frame->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
-    }
-    EXPECT_EQ(testing::Overlaps(window, kAllIds), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
-    EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
-    testing::ExpectUnmoved(window, asked, kMoved, c.name);
-  }
+  testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow, kCases);
 }
 
 TEST_F(QtHostWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {

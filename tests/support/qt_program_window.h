@@ -26,7 +26,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -34,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/chat_input.h"
 #include "core/frame.h"
 #include "platform/headless/headless_window.h"
 #include "platform/qt/address_field.h"
@@ -133,17 +133,6 @@ inline void ExpectStandingControls(QtWindow& window, const HeadlessWindow& asked
   }
 }
 
-// The controls other than `moved` stand where `asked` has them.
-inline void ExpectUnmoved(QtWindow& window, const HeadlessWindow& asked, std::span<const int> moved,
-                          const std::string& when) {
-  for (int id : asked.ControlIds()) {
-    if (std::find(moved.begin(), moved.end(), id) != moved.end()) continue;
-    const HeadlessControl c = *asked.Control(id);
-    EXPECT_EQ(window.control(id)->geometry(), QRect(c.x, c.y, c.width, c.height))
-        << when << " " << id;
-  }
-}
-
 // A run of the log in one colour.
 struct ColourRun {
   QString text;
@@ -234,6 +223,51 @@ inline bool PassUntil(Frame& frame, const Program& program, const std::function<
         return condition();
       },
       limitMs);
+}
+
+// One size for the layout rule; 0 wide: maximised. The size the window then shows, which
+// is never below its smallest.
+struct ResizeCase {
+  const char* name;
+  int width, height;
+  int shownWidth, shownHeight;
+};
+
+// Brings the window to each size and runs the program's passes until the log fits it. Then
+// the window has the size shown, the log and the input row follow the rule, no control lies
+// over another, and the others stand where `asked` (the program's own calls on a headless
+// window) has them.
+inline void ExpectLayoutFollowsEachSize(QtWindow& window, Frame& frame, const Program& program,
+                                        const HeadlessWindow& asked, const InputRow& row,
+                                        std::span<const ResizeCase> cases) {
+  QWidget* widget = window.widget();
+  const std::vector<int> ids = asked.ControlIds();
+  for (const ResizeCase& c : cases) {
+    if (c.width == 0) {
+      widget->showMaximized();
+    } else {
+      widget->showNormal();
+      widget->resize(c.width, c.height);
+    }
+    auto laidOut = [&] {
+      return window.control(row.log)->geometry() ==
+             QRect(200, 10, widget->width() - 210, widget->height() - 50);
+    };
+    ASSERT_TRUE(PassUntil(frame, program, laidOut)) << c.name;
+    const int w = widget->width(), h = widget->height();
+    if (c.width != 0) {
+      EXPECT_EQ(widget->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
+    }
+    EXPECT_EQ(Overlaps(window, ids), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(window.control(row.sendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
+    EXPECT_EQ(window.control(row.inputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
+    for (int id : ids) {
+      if (id == row.log || id == row.sendButton || id == row.inputField) continue;
+      const HeadlessControl made = *asked.Control(id);
+      EXPECT_EQ(window.control(id)->geometry(), QRect(made.x, made.y, made.width, made.height))
+          << c.name << " " << id;
+    }
+  }
 }
 
 // Waits until the keyboard focus is within `dialog`, which the event loop activates some
