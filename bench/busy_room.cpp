@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -20,6 +21,7 @@
 #include "bench/client_readers.h"
 #include "bench/e2e_figures.h"
 #include "bench/host_process.h"
+#include "bench/number_list.h"
 #include "core/protocol.h"
 #include "support/cpu_split.h"
 #include "support/room.h"
@@ -214,25 +216,16 @@ Stall StopReading(Busy& busy, const Options& options) {
   return s;
 }
 
-bool ParseList(std::string_view text, std::vector<int>& out) {
-  out.clear();
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    out.push_back(std::atoi(std::string(text.substr(0, comma)).c_str()));
-    if (out.back() <= 0) return false;
-    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
-  }
-  return !out.empty();
-}
-
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
     const char* value = argv[i + 1];
     if (name == "--sizes") {
-      if (!ParseList(value, o.sizes)) return false;
+      if (!ParseNumberList(value, 1, kSlotCount, o.sizes) || o.sizes.empty()) return false;
     } else if (name == "--rates") {
-      if (!ParseList(value, o.rates)) return false;
+      if (!ParseNumberList(value, 1, std::numeric_limits<int>::max(), o.rates) || o.rates.empty()) {
+        return false;
+      }
     } else if (name == "--seconds") {
       o.seconds = std::atoi(value);
     } else if (name == "--senders") {
@@ -251,9 +244,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  const bool sizesFit =
-      std::all_of(o.sizes.begin(), o.sizes.end(), [](int n) { return n <= kSlotCount; });
-  return argc % 2 == 1 && sizesFit && o.seconds > 0 && o.senders > 0 && o.bigBytes >= 0 &&
+  return argc % 2 == 1 && o.seconds > 0 && o.senders > 0 && o.bigBytes >= 0 &&
          (o.stallSize == 0 || o.stallSize >= 2) && o.stallLineBytes > 0 && o.stallRate > 0;
 }
 

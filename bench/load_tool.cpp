@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/host_process.h"
+#include "bench/number_list.h"
 #include "support/cpu_split.h"
 #include "support/room.h"
 
@@ -131,24 +132,14 @@ Result Measure(int size, const Options& options, const testing::CpuSplit& cpus) 
   return result;
 }
 
-bool ParseSizes(std::string_view text, std::vector<int>& sizes) {
-  sizes.clear();
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const int n = std::atoi(std::string(text.substr(0, comma)).c_str());
-    if (n < 0 || n > kSlotCount) return false;
-    sizes.push_back(n);
-    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
-  }
-  return !sizes.empty();
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
     const char* value = argv[i + 1];
     if (name == "--sizes") {
-      if (!ParseSizes(value, options.sizes)) return false;
+      if (!ParseNumberList(value, 0, kSlotCount, options.sizes) || options.sizes.empty()) {
+        return false;
+      }
     } else if (name == "--lines") {
       options.lines = std::atoi(value);
     } else if (name == "--rate") {
