@@ -44,10 +44,6 @@ struct Options {
   bool strict = false;  // a lost line fails the run too
 };
 
-double Pct(const std::vector<double>& values, double p) {
-  return values.empty() ? 0 : e2e::Percentile(values, p);
-}
-
 // What one phase showed, over every reader but the one left out.
 struct Figures {
   int64_t expected = 0, lost = 0, garbled = 0, stray = 0;
@@ -75,8 +71,8 @@ Figures Count(const Phase& phase, ClientReaders& readers, const std::function<in
     }
   }
   for (const auto& [writer, delays] : byWriter) {
-    if (Pct(delays, 99) < f.worstWriterP99Ms) continue;
-    f.worstWriterP99Ms = Pct(delays, 99);
+    if (e2e::Percentile(delays, 99) < f.worstWriterP99Ms) continue;
+    f.worstWriterP99Ms = e2e::Percentile(delays, 99);
     f.worstWriter = writer;
   }
   return f;
@@ -255,8 +251,8 @@ void PrintRow(int size, int rate, int writers, const Figures& f) {
       f.worstWriter < 0 ? "operator" : "sender " + std::to_string(f.worstWriter + 1);
   std::printf("| %d | %d | %d | %" PRId64 " | %" PRId64 " | %" PRId64
               " | %.1f | %.1f | %.1f | %.1f (%s) |\n",
-              size, rate, writers, f.expected, f.lost, f.garbled, Pct(f.delaysMs, 50),
-              Pct(f.delaysMs, 99), maxMs, f.worstWriterP99Ms, worst.c_str());
+              size, rate, writers, f.expected, f.lost, f.garbled, e2e::Percentile(f.delaysMs, 50),
+              e2e::Percentile(f.delaysMs, 99), maxMs, f.worstWriterP99Ms, worst.c_str());
   std::fflush(stdout);
 }
 
@@ -312,7 +308,8 @@ int main(int argc, char** argv) {
       std::snprintf(note, sizeof note,
                     "N = %d: a line of %d bytes reached %" PRId64 " of %" PRId64
                     " readers whole (%" PRId64 " garbled), the last after %.0f ms",
-                    size, options.bigBytes, whole, f.expected, f.garbled, Pct(f.delaysMs, 100));
+                    size, options.bigBytes, whole, f.expected, f.garbled,
+                    chat::e2e::Percentile(f.delaysMs, 100));
       notes.emplace_back(note);
       sound = sound && f.lost == 0 && f.garbled == 0;
     }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/e2e_figures.h"
 #include "bench/host_process.h"
 #include "bench/number_list.h"
 #include "support/cpu_split.h"
@@ -21,6 +22,7 @@ namespace chat {
 namespace {
 
 using bench::HostProcess;
+using e2e::Percentile;
 using std::chrono::duration;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
@@ -57,14 +59,6 @@ struct Result {
   bool complete = false;        // every line reached every participant
   std::string failure;
 };
-
-double Percentile(std::vector<double> sorted, double p) {
-  if (sorted.empty()) return 0;
-  std::sort(sorted.begin(), sorted.end());
-  const auto rank =
-      static_cast<std::size_t>(p / 100 * static_cast<double>(sorted.size()) + 0.999999);
-  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
 
 Result Measure(int size, const Options& options, const testing::CpuSplit& cpus) {
   Result result;

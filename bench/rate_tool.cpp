@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/e2e_figures.h"
 #include "bench/number_list.h"
 #include "host/host_program.h"
 #include "host/host_state.h"
@@ -27,6 +28,8 @@
 
 namespace chat {
 namespace {
+
+using e2e::Percentile;
 
 using std::chrono::duration;
 using std::chrono::steady_clock;
@@ -44,14 +47,6 @@ struct Result {
   double firstQuarterP50 = 0, lastQuarterP50 = 0;
   bool flat = false;
 };
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto rank =
-      static_cast<std::size_t>(p / 100 * static_cast<double>(values.size()) + 0.999999);
-  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
 
 // One rate against a fresh host and room: the host's whole program on the real clock in a
 // thread bound to one processor, the room on the others.
