@@ -137,7 +137,7 @@ bool RunJoiners(std::vector<Joiner>& joiners, uint16_t port, int total, seconds 
 std::vector<Joiner> MakeJoiners(int count, int first) {
   std::vector<Joiner> joiners(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    joiners[static_cast<std::size_t>(i)].name = "n" + std::to_string(first + i);
+    joiners[static_cast<std::size_t>(i)].name = 'n' + std::to_string(first + i);
     joiners[static_cast<std::size_t>(i)].colour = 0x200000 + first + i;
   }
   return joiners;
