@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -20,6 +21,7 @@
 #include "bench/client_readers.h"
 #include "bench/e2e_figures.h"
 #include "bench/host_process.h"
+#include "bench/number_list.h"
 #include "core/protocol.h"
 #include "support/cpu_split.h"
 #include "support/room.h"
@@ -41,10 +43,6 @@ struct Options {
   int stallRate = 30;
   bool strict = false;  // a lost line fails the run too
 };
-
-double Pct(const std::vector<double>& values, double p) {
-  return values.empty() ? 0 : e2e::Percentile(values, p);
-}
 
 // What one phase showed, over every reader but the one left out.
 struct Figures {
@@ -73,8 +71,8 @@ Figures Count(const Phase& phase, ClientReaders& readers, const std::function<in
     }
   }
   for (const auto& [writer, delays] : byWriter) {
-    if (Pct(delays, 99) < f.worstWriterP99Ms) continue;
-    f.worstWriterP99Ms = Pct(delays, 99);
+    if (e2e::Percentile(delays, 99) < f.worstWriterP99Ms) continue;
+    f.worstWriterP99Ms = e2e::Percentile(delays, 99);
     f.worstWriter = writer;
   }
   return f;
@@ -214,25 +212,16 @@ Stall StopReading(Busy& busy, const Options& options) {
   return s;
 }
 
-bool ParseList(std::string_view text, std::vector<int>& out) {
-  out.clear();
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    out.push_back(std::atoi(std::string(text.substr(0, comma)).c_str()));
-    if (out.back() <= 0) return false;
-    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
-  }
-  return !out.empty();
-}
-
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
     const char* value = argv[i + 1];
     if (name == "--sizes") {
-      if (!ParseList(value, o.sizes)) return false;
+      if (!ParseNumberList(value, 1, kSlotCount, o.sizes) || o.sizes.empty()) return false;
     } else if (name == "--rates") {
-      if (!ParseList(value, o.rates)) return false;
+      if (!ParseNumberList(value, 1, std::numeric_limits<int>::max(), o.rates) || o.rates.empty()) {
+        return false;
+      }
     } else if (name == "--seconds") {
       o.seconds = std::atoi(value);
     } else if (name == "--senders") {
@@ -251,9 +240,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  const bool sizesFit =
-      std::all_of(o.sizes.begin(), o.sizes.end(), [](int n) { return n <= kSlotCount; });
-  return argc % 2 == 1 && sizesFit && o.seconds > 0 && o.senders > 0 && o.bigBytes >= 0 &&
+  return argc % 2 == 1 && o.seconds > 0 && o.senders > 0 && o.bigBytes >= 0 &&
          (o.stallSize == 0 || o.stallSize >= 2) && o.stallLineBytes > 0 && o.stallRate > 0;
 }
 
@@ -264,8 +251,8 @@ void PrintRow(int size, int rate, int writers, const Figures& f) {
       f.worstWriter < 0 ? "operator" : "sender " + std::to_string(f.worstWriter + 1);
   std::printf("| %d | %d | %d | %" PRId64 " | %" PRId64 " | %" PRId64
               " | %.1f | %.1f | %.1f | %.1f (%s) |\n",
-              size, rate, writers, f.expected, f.lost, f.garbled, Pct(f.delaysMs, 50),
-              Pct(f.delaysMs, 99), maxMs, f.worstWriterP99Ms, worst.c_str());
+              size, rate, writers, f.expected, f.lost, f.garbled, e2e::Percentile(f.delaysMs, 50),
+              e2e::Percentile(f.delaysMs, 99), maxMs, f.worstWriterP99Ms, worst.c_str());
   std::fflush(stdout);
 }
 
@@ -321,7 +308,8 @@ int main(int argc, char** argv) {
       std::snprintf(note, sizeof note,
                     "N = %d: a line of %d bytes reached %" PRId64 " of %" PRId64
                     " readers whole (%" PRId64 " garbled), the last after %.0f ms",
-                    size, options.bigBytes, whole, f.expected, f.garbled, Pct(f.delaysMs, 100));
+                    size, options.bigBytes, whole, f.expected, f.garbled,
+                    chat::e2e::Percentile(f.delaysMs, 100));
       notes.emplace_back(note);
       sound = sound && f.lost == 0 && f.garbled == 0;
     }

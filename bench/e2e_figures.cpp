@@ -29,9 +29,11 @@ bool ReadNumber(const std::string& field, double& out) {
 }  // namespace
 
 double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
+  // Rounded up, but not past a rank that p / 100 * size misses by a rounding error.
   const auto rank =
-      static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
+      static_cast<std::size_t>(p / 100 * static_cast<double>(values.size()) + 0.999999);
   return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 

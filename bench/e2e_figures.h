@@ -13,8 +13,8 @@ struct Sample {
   double shown = 0;    // the reader's log has repainted with the line
 };
 
-// The p-th percentile by nearest rank (p 0 gives the least): always a measured value.
-// `values` must not be empty.
+// The p-th percentile by nearest rank (p 0 gives the least): always a measured value, or 0
+// when there is none. The load tools use it too.
 double Percentile(std::vector<double> values, double p);
 
 // p50, p90, p99, max, min and mean of the whole way and of its two parts, on stdout.

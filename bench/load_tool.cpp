@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/e2e_figures.h"
 #include "bench/host_process.h"
+#include "bench/number_list.h"
 #include "support/cpu_split.h"
 #include "support/room.h"
 
@@ -20,6 +22,7 @@ namespace chat {
 namespace {
 
 using bench::HostProcess;
+using e2e::Percentile;
 using std::chrono::duration;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
@@ -56,14 +59,6 @@ struct Result {
   bool complete = false;        // every line reached every participant
   std::string failure;
 };
-
-double Percentile(std::vector<double> sorted, double p) {
-  if (sorted.empty()) return 0;
-  std::sort(sorted.begin(), sorted.end());
-  const auto rank =
-      static_cast<std::size_t>(p / 100 * static_cast<double>(sorted.size()) + 0.999999);
-  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
 
 Result Measure(int size, const Options& options, const testing::CpuSplit& cpus) {
   Result result;
@@ -131,24 +126,14 @@ Result Measure(int size, const Options& options, const testing::CpuSplit& cpus) 
   return result;
 }
 
-bool ParseSizes(std::string_view text, std::vector<int>& sizes) {
-  sizes.clear();
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const int n = std::atoi(std::string(text.substr(0, comma)).c_str());
-    if (n < 0 || n > kSlotCount) return false;
-    sizes.push_back(n);
-    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
-  }
-  return !sizes.empty();
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
     const char* value = argv[i + 1];
     if (name == "--sizes") {
-      if (!ParseSizes(value, options.sizes)) return false;
+      if (!ParseNumberList(value, 0, kSlotCount, options.sizes) || options.sizes.empty()) {
+        return false;
+      }
     } else if (name == "--lines") {
       options.lines = std::atoi(value);
     } else if (name == "--rate") {

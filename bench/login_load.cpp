@@ -19,6 +19,7 @@
 
 #include "bench/e2e_figures.h"
 #include "bench/host_process.h"
+#include "bench/number_list.h"
 #include "core/framing.h"
 #include "core/protocol.h"
 #include "host/login_state.h"
@@ -136,7 +137,7 @@ bool RunJoiners(std::vector<Joiner>& joiners, uint16_t port, int total, seconds 
 std::vector<Joiner> MakeJoiners(int count, int first) {
   std::vector<Joiner> joiners(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    joiners[static_cast<std::size_t>(i)].name = "n" + std::to_string(first + i);
+    joiners[static_cast<std::size_t>(i)].name = 'n' + std::to_string(first + i);
     joiners[static_cast<std::size_t>(i)].colour = 0x200000 + first + i;
   }
   return joiners;
@@ -337,24 +338,12 @@ bool MeasureFill(const Options& o, const testing::CpuSplit& cpus) {
   return ok && tooClose == 0;
 }
 
-bool ParseSizes(std::string_view text, std::vector<int>& sizes) {
-  sizes.clear();
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const int n = std::atoi(std::string(text.substr(0, comma)).c_str());
-    if (n < 2 || n > kSlotCount) return false;
-    sizes.push_back(n);
-    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
-  }
-  return true;
-}
-
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
     const int value = std::atoi(argv[i + 1]);
     if (name == "--sizes") {
-      if (!ParseSizes(argv[i + 1], o.sizes)) return false;
+      if (!ParseNumberList(argv[i + 1], 2, kSlotCount, o.sizes)) return false;
     } else if (name == "--silent-room") {
       o.silentRoom = value;
     } else if (name == "--silent") {

@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/e2e_figures.h"
+#include "bench/number_list.h"
 #include "host/host_program.h"
 #include "host/host_state.h"
 #include "host/host_window.h"
@@ -25,6 +28,8 @@
 
 namespace chat {
 namespace {
+
+using e2e::Percentile;
 
 using std::chrono::duration;
 using std::chrono::steady_clock;
@@ -42,14 +47,6 @@ struct Result {
   double firstQuarterP50 = 0, lastQuarterP50 = 0;
   bool flat = false;
 };
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto rank =
-      static_cast<std::size_t>(p / 100 * static_cast<double>(values.size()) + 0.999999);
-  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
 
 // One rate against a fresh host and room: the host's whole program on the real clock in a
 // thread bound to one processor, the room on the others.
@@ -121,18 +118,6 @@ Result Measure(double rate, const Options& options, const testing::CpuSplit& cpu
   return result;
 }
 
-bool ParseRates(std::string_view text, std::vector<double>& rates) {
-  rates.clear();
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const double r = std::atof(std::string(text.substr(0, comma)).c_str());
-    if (r <= 0) return false;
-    rates.push_back(r);
-    text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
-  }
-  return !rates.empty();
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
@@ -140,7 +125,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (name == "--size") {
       options.size = std::atoi(value);
     } else if (name == "--rates") {
-      if (!ParseRates(value, options.rates)) return false;
+      const double most = std::numeric_limits<double>::max();
+      if (!ParseNumberList(value, std::numeric_limits<double>::min(), most, options.rates) ||
+          options.rates.empty()) {
+        return false;
+      }
     } else if (name == "--seconds") {
       options.seconds = std::atof(value);
     } else {

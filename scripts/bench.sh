@@ -2,13 +2,12 @@
 # Builds the benchmarks and runs them: the load tool's full sweep of room sizes, the busy
 # room's sweep, the logins beside a room, the throughput and idle tools, then every Google
 # Benchmark program. `bench.sh load relay` runs only those; `bench.sh peer` runs the host's
-# fan-out beside ngIRCd's (the harness in $NGIRCD_HARNESS). The figures go to stdout and to
+# fan-out beside ngIRCd's, through the harness in $NGIRCD_HARNESS (by default peer-ngircd in
+# the shared folder beside the repository). The figures go to stdout and to
 # build-bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHAT_WERROR=ON >/dev/null
 
 declare -A targets=(
   [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
@@ -17,11 +16,30 @@ declare -A targets=(
 )
 chosen=("$@")
 [ ${#chosen[@]} -gt 0 ] || chosen=(load busy login rate idle relay text log poll)
+for name in "${chosen[@]}"; do
+  : "${targets[$name]:?"unknown benchmark $name (one of ${!targets[*]})"}"
+done
+bash scripts/setup.sh bench
+# Told before anything is built or run: the peer comparison needs both halves.
+harness=${NGIRCD_HARNESS:-$(cd .. && pwd)/shared/peer-ngircd}
+if [[ " ${chosen[*]} " == *" peer "* ]]; then
+  if [ ! -f "$harness/run.sh" ]; then
+    echo "bench.sh peer: no ngIRCd harness at $harness (set NGIRCD_HARNESS to the folder" \
+      "that holds its run.sh)" >&2
+    exit 2
+  fi
+  command -v ngircd >/dev/null || { echo "bench.sh peer: ngircd is not installed" >&2; exit 2; }
+fi
+
+# The benchmarks alone: the suites and the packaging would only ask for more packages.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCHAT_WERROR=ON \
+  -DCHAT_BUILD_TESTS=OFF -DCHAT_PACKAGING=OFF >/dev/null
+
 mkdir -p "$dir/results"
 echo "$(nproc) cores; $(uname -srm)" | tee "$dir/results/machine.txt"
 
 for name in "${chosen[@]}"; do
-  target=${targets[$name]:?"unknown benchmark $name (one of ${!targets[*]})"}
+  target=${targets[$name]}
   cmake --build "$dir" --target "$target" >/dev/null
   echo "== $target"
   if [ "$name" = load ]; then
@@ -30,8 +48,6 @@ for name in "${chosen[@]}"; do
   elif [ "$name" = peer ]; then
     # The same lines, rate and room sizes through our host and through ngIRCd, one after the
     # other on the same machine.
-    harness=${NGIRCD_HARNESS:-/work/shared/peer-ngircd}
-    command -v ngircd >/dev/null || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"; $sudo apt-get install -y -qq ngircd; }
     "$dir/bench/$target" --sizes 10,50,254 --lines 600 --rate 10 --idle 10 |
       tee "$dir/results/peer_ours.txt"
     SKIP_ROBUSTNESS=1 OUT=/tmp/peer-ngircd-bench bash "$harness/run.sh" --sweep 10,50,254 \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the chat needs, where it is missing (Debian/Ubuntu): `setup.sh run` only what
 # building and running the two programs takes, `setup.sh` everything that building and testing
-# them takes.
+# them takes, `setup.sh bench` what scripts/bench.sh builds and runs, ngIRCd for its peer
+# comparison included.
 set -euo pipefail
 
 run_packages=(
@@ -17,10 +18,16 @@ test_packages=(
   libxtst-dev libxdamage-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation xclip zip
 )
+# The harness beside ngIRCd is Python and reads the listening sockets with ss.
+bench_packages=(
+  "${run_packages[@]}"
+  libbenchmark-dev ngircd python3 iproute2
+)
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+  bench) packages=("${bench_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

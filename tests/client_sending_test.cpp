@@ -23,6 +23,16 @@ void JoinWithBob(SteppedClient& bench) {
   bench.state.frame.random.scripted = [](int) { return 1; };
 }
 
+// Nothing went out before a plain line sent now: it is the first thing the host gets.
+void ExpectNothingSentBefore(SteppedClient& bench, const std::string& line, const char* name) {
+  bench.window.SetChecked(kCrazySpeechBox, false);
+  bench.window.SetText(kInputField, line);
+  bench.window.PressReturn();
+  bench.Pass();
+  EXPECT_TRUE(bench.host.WaitFor("MESSAGE|" + line)) << name;
+  EXPECT_EQ(bench.host.Take(), "MESSAGE|" + line) << name;
+}
+
 TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
   static const struct {
     const char* name;
@@ -87,13 +97,7 @@ TEST(ClientSendingTest, ABlankLineIsNotSentAndStaysInTheField) {
     bench.Pass();
     EXPECT_EQ(bench.window.Text(kInputField), c.typed) << c.name;
     EXPECT_TRUE(bench.LinesFrom(before).empty()) << c.name;
-    // The next real line is the first thing the host reads.
-    bench.window.SetChecked(kCrazySpeechBox, false);
-    bench.window.SetText(kInputField, "danach");
-    bench.window.PressReturn();
-    bench.Pass();
-    EXPECT_TRUE(bench.host.WaitFor("MESSAGE|danach")) << c.name;
-    EXPECT_EQ(bench.host.Take(), "MESSAGE|danach") << c.name;
+    ExpectNothingSentBefore(bench, "danach", c.name);
   }
 }
 
@@ -122,13 +126,7 @@ TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
               std::vector<Line>({{"Das Zeichen \"|\" ist nicht erlaubt!", 200, false}}))
         << c.name;
     EXPECT_EQ(bench.window.Text(kInputField), c.kept) << c.name;
-    // A line sent afterwards is the first thing the host gets.
-    bench.window.SetChecked(kCrazySpeechBox, false);
-    bench.window.SetText(kInputField, "ok");
-    bench.window.PressReturn();
-    bench.Pass();
-    EXPECT_TRUE(bench.host.WaitFor("MESSAGE|ok")) << c.name;
-    EXPECT_EQ(bench.host.Take(), "MESSAGE|ok") << c.name;
+    ExpectNothingSentBefore(bench, "ok", c.name);
   }
 }
 

@@ -1,12 +1,12 @@
-// The client's window on a headless window: title and place, every control with its start
-// state, the order of creation, the start-up lines, the layout rule, the lag banner, and the
-// window events that the client ignores.
+// The client's window on a headless window: title and place, the controls' numbers and
+// captions, their start states and the order of creation, the start-up lines, the layout
+// rule, the lag banner, and the window events that the client ignores.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
-#include "support/control_rows.h"
 #include "support/stepped_client.h"
 
 namespace chat::client {
@@ -30,28 +30,34 @@ TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
   EXPECT_EQ(s.minInnerHeight, 260);
 }
 
-TEST(ClientWindowTest, EveryControlAsCreated) {
-  using K = ControlKind;
-  static constexpr chat::testing::ExpectedControl kRows[] = {
-      {0, K::kGroupBox, 10, 10, 180, 110, "Join in Server", true, false},
-      {1, K::kPushButton, 20, 30, 160, 20, "Join", true, false},
-      {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
-      {3, K::kStaticText, 20, 63, 70, 15, "Port-Number:", true, false},
-      {4, K::kLog, 200, 10, 430, 430, "", true, false},
-      {5, K::kEdit, 80, 450, 550, 20, "", true, false},
-      {6, K::kPushButton, 10, 450, 60, 20, "Send", false, false},
-      {7, K::kGroupBox, 10, 130, 180, 90, "Sendeoptionen", true, false},
-      {8, K::kCheckBox, 20, 150, 90, 20, "Crazy-Speech", false, false},
-      {9, K::kOptionButton, 20, 170, 160, 20, "An alle", false, true},
-      {10, K::kOptionButton, 20, 190, 30, 20, "An", false, false},
-      {11, K::kDropDownList, 60, 190, 120, 20, "", false, false},
-      {12, K::kStaticText, 20, 93, 70, 25, "Server-IP:", true, false},
-      {13, K::kAddressField, 90, 90, 90, 20, "127.0.0.1", true, false},
+// What the user is shown at start; where each control stands is the window's table alone,
+// which the Qt and Win32 suites hold their windows to.
+TEST(ClientWindowTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
+  static const struct {
+    int id;
+    const char* text;
+  } kCaptions[] = {
+      {0, "Join in Server"},
+      {kJoinButton, "Join"},
+      {kPortField, "6666"},
+      {3, "Port-Number:"},
+      {kSendButton, "Send"},
+      {7, "Sendeoptionen"},
+      {kCrazySpeechBox, "Crazy-Speech"},
+      {kToAllOption, "An alle"},
+      {kToOneOption, "An"},
+      {12, "Server-IP:"},
+      {kAddressField, "127.0.0.1"},
   };
   HeadlessWindow window;
-  OpenClientWindow(window);  // no pass yet, so the creation geometry stands
-  chat::testing::ExpectCreatedControls(window, kRows);
+  OpenClientWindow(window);
+  std::vector<int> ids(14);
+  std::iota(ids.begin(), ids.end(), 0);
+  EXPECT_EQ(window.ControlIds(), ids);
+  EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
+  EXPECT_EQ(window.Control(13)->kind, ControlKind::kAddressField);
   EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
+  for (const auto& c : kCaptions) EXPECT_EQ(window.Text(c.id), c.text) << c.id;
 }
 
 TEST(ClientWindowTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast) {

@@ -1,8 +1,10 @@
 // The real host start-up on a headless window, a fake clock and fake network services:
-// the window, its controls and start states, the start-up lines, the layout, the lag banner
-// and the end on closing the window. Passes are driven one by one, so nothing sleeps.
+// the window, its controls' numbers, captions and start states, the start-up lines, the
+// layout, the lag banner and the end on closing the window. Passes are driven one by one,
+// so nothing sleeps.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
-#include "support/control_rows.h"
 
 namespace chat {
 namespace {
@@ -46,28 +47,25 @@ TEST_F(HostStartupTest, WindowTitlePlaceAndSize) {
   EXPECT_EQ(s.minInnerHeight, 440);
 }
 
-TEST_F(HostStartupTest, EveryControlAsCreated) {
-  using K = ControlKind;
-  static constexpr chat::testing::ExpectedControl kRows[] = {
-      {0, K::kGroupBox, 10, 10, 180, 80, "Host a Server", true, false},
-      {1, K::kPushButton, 20, 30, 160, 20, "Host", true, false},
-      {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
-      {3, K::kStaticText, 20, 60, 70, 15, "Port-Number:", true, false},
-      {4, K::kLog, 200, 10, 430, 430, "", true, false},
-      {5, K::kEdit, 80, 450, 550, 20, "", false, false},
-      {6, K::kPushButton, 10, 450, 60, 20, "Send", false, false},
-      {7, K::kGroupBox, 10, 100, 180, 200, "Clients", true, false},
-      {8, K::kListBox, 20, 120, 160, 140, "", false, false},
-      {9, K::kPushButton, 20, 270, 160, 20, "Kick Client", false, false},
-      {10, K::kGroupBox, 10, 310, 180, 90, "Sendeoptionen", true, false},
-      {11, K::kCheckBox, 20, 330, 90, 20, "Crazy-Speech", false, false},
-      {12, K::kOptionButton, 20, 350, 160, 20, "An alle", false, true},
-      {13, K::kOptionButton, 20, 370, 30, 20, "An", false, false},
-      {14, K::kDropDownList, 60, 370, 120, 20, "", false, false},
+// What the operator is shown at start; where each control stands is the window's table
+// alone, which the Qt and Win32 suites hold their windows to.
+TEST_F(HostStartupTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
+  static const struct {
+    int id;
+    const char* text;
+  } kCaptions[] = {
+      {0, "Host a Server"},         {kServerButton, "Host"}, {kPortField, "6666"},
+      {3, "Port-Number:"},          {kSendButton, "Send"},   {7, "Clients"},
+      {kKickButton, "Kick Client"}, {10, "Sendeoptionen"},   {kCrazySpeechBox, "Crazy-Speech"},
+      {kToAllOption, "An alle"},    {kToOneOption, "An"},
   };
-  OpenHostWindow(window);  // no pass yet, so the creation geometry stands
-  chat::testing::ExpectCreatedControls(window, kRows);
+  OpenHostWindow(window);
+  std::vector<int> ids(15);
+  std::iota(ids.begin(), ids.end(), 0);
+  EXPECT_EQ(window.ControlIds(), ids);
+  EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
   EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
+  for (const auto& c : kCaptions) EXPECT_EQ(window.Text(c.id), c.text) << c.id;
 }
 
 TEST_F(HostStartupTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast) {

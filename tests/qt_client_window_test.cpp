@@ -21,6 +21,7 @@
 #include "core/protocol.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/fake_net_stack.h"
+#include "platform/headless/headless_window.h"
 #include "platform/net.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/screenshot.h"
@@ -34,7 +35,6 @@ namespace {
 
 using chat::testing::ColourRun;
 using chat::testing::Drain;
-using chat::testing::ExpectedControl;
 using chat::testing::FakeHost;
 using chat::testing::FocusWithin;
 using chat::testing::ModalSequence;
@@ -43,27 +43,8 @@ using chat::testing::Tab;
 using chat::testing::TabWalk;
 using chat::testing::Type;
 using Kind = WindowEvent::Kind;
-using K = ControlKind;
 
 constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-
-// The window once the first pass has laid it out.
-constexpr ExpectedControl kStarted[] = {
-    {0, K::kGroupBox, 10, 10, 180, 110, "Join in Server", true, false},
-    {1, K::kPushButton, 20, 30, 160, 20, "Join", true, false},
-    {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
-    {3, K::kStaticText, 20, 63, 70, 15, "Port-Number:", true, false},
-    {4, K::kLog, 200, 10, 430, 300, "", true, false},
-    {5, K::kEdit, 80, 320, 550, 20, "", true, false},
-    {6, K::kPushButton, 10, 320, 60, 20, "Send", false, false},
-    {7, K::kGroupBox, 10, 130, 180, 90, "Sendeoptionen", true, false},
-    {8, K::kCheckBox, 20, 150, 90, 20, "Crazy-Speech", false, false},
-    {9, K::kOptionButton, 20, 170, 160, 20, "An alle", false, true},
-    {10, K::kOptionButton, 20, 190, 30, 20, "An", false, false},
-    {11, K::kDropDownList, 60, 190, 120, 20, "", false, false},
-    {12, K::kStaticText, 20, 93, 70, 25, "Server-IP:", true, false},
-    {13, K::kAddressField, 90, 90, 90, 20, "127.0.0.1", true, false},
-};
 
 // What the host receives as the login reply of "Eva" in green 200.
 constexpr std::string_view kEvaReply = "Eva|51200|deskbox|192.168.0.7";
@@ -73,6 +54,9 @@ class QtClientWindowTest : public ::testing::Test {
   QtClientWindowTest() {
     net.computerName = "deskbox";
     net.ownAddress = AddressFromBytes(192, 168, 0, 7);
+    // The window as the program asks for it once the first pass has laid it out.
+    OpenClientWindow(asked);
+    LayOutClientWindow(asked, kClientInnerWidth, kClientInnerHeight);
     // The host takes the connection and asks for the login at the join's first poll.
     clock.SetSleepHook([this](uint32_t ms) {
       if (ms != kJoinPollPauseMs || host.fd() >= 0 || !host.HasPendingConnection()) return;
@@ -134,6 +118,7 @@ class QtClientWindowTest : public ::testing::Test {
     return chat::testing::PassUntil(state.frame, program, condition);
   }
 
+  HeadlessWindow asked;
   QtWindow window;
   FakeClock clock{1000, {9, 5, 3}};
   FakeNetStack net;
@@ -149,7 +134,7 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(641, 0));
   EXPECT_EQ(frame->size(), QSize(640, 350));
   EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 14);
-  chat::testing::ExpectStandingControls(window, kStarted, kChatLogId);
+  chat::testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }
 
@@ -206,43 +191,15 @@ TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
 }
 
 TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
-  static const struct {
-    const char* name;
-    int width, height;  // 0: maximised
-    int shownWidth, shownHeight;
-  } kCases[] = {
+  static const chat::testing::ResizeCase kCases[] = {
       {"the creation size", 640, 480, 640, 480},
       {"maximised", 0, 0, 0, 0},
       {"the smallest", 400, 260, 400, 260},
       {"below the smallest", 300, 120, 400, 260},
       {"back", 640, 350, 640, 350},
   };
-  for (const auto& c : kCases) {
-    if (c.width == 0) {
-      window.widget()->showMaximized();
-    } else {
-      window.widget()->showNormal();
-      window.widget()->resize(c.width, c.height);
-    }
-    QWidget* frame = window.widget();
-    auto laidOut = [&] {
-      return window.control(kChatLogId)->geometry() ==
-             QRect(200, 10, frame->width() - 210, frame->height() - 50);
-    };
-    ASSERT_TRUE(PassUntil(laidOut)) << c.name;
-    const int w = frame->width(), h = frame->height();
-    if (c.width != 0) {
-      EXPECT_EQ(frame->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
-    }
-    EXPECT_EQ(chat::testing::Overlaps(window, kAllIds), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
-    EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
-    for (const ExpectedControl& e : kStarted) {
-      if (e.id == kChatLogId || e.id == kSendButton || e.id == kInputField) continue;
-      EXPECT_EQ(window.control(e.id)->geometry(), QRect(e.x, e.y, e.w, e.h))
-          << c.name << " " << e.id;
-    }
-  }
+  chat::testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow,
+                                             kCases);
 }
 
 TEST_F(QtClientWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {

@@ -20,6 +20,7 @@
 #include "host/host_window.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/fake_net_stack.h"
+#include "platform/headless/headless_window.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/screenshot.h"
@@ -31,40 +32,22 @@ namespace {
 
 using testing::ColourRun;
 using testing::Drain;
-using testing::ExpectedControl;
 using testing::LastLogLine;
 using testing::Press;
 using testing::Tab;
 using testing::TabWalk;
 using Kind = WindowEvent::Kind;
-using K = ControlKind;
 
 constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-
-// The window once the first pass has laid it out.
-constexpr ExpectedControl kStarted[] = {
-    {0, K::kGroupBox, 10, 10, 180, 80, "Host a Server", true, false},
-    {1, K::kPushButton, 20, 30, 160, 20, "Host", true, false},
-    {2, K::kDigitsEdit, 90, 60, 90, 20, "6666", true, false},
-    {3, K::kStaticText, 20, 60, 70, 15, "Port-Number:", true, false},
-    {4, K::kLog, 200, 10, 430, 650, "", true, false},
-    {5, K::kEdit, 80, 670, 550, 20, "", false, false},
-    {6, K::kPushButton, 10, 670, 60, 20, "Send", false, false},
-    {7, K::kGroupBox, 10, 100, 180, 200, "Clients", true, false},
-    {8, K::kListBox, 20, 120, 160, 140, "", false, false},
-    {9, K::kPushButton, 20, 270, 160, 20, "Kick Client", false, false},
-    {10, K::kGroupBox, 10, 310, 180, 90, "Sendeoptionen", true, false},
-    {11, K::kCheckBox, 20, 330, 90, 20, "Crazy-Speech", false, false},
-    {12, K::kOptionButton, 20, 350, 160, 20, "An alle", false, true},
-    {13, K::kOptionButton, 20, 370, 30, 20, "An", false, false},
-    {14, K::kDropDownList, 60, 370, 120, 20, "", false, false},
-};
 
 class QtHostWindowTest : public ::testing::Test {
  protected:
   QtHostWindowTest() {
     net.computerName = "deskbox";
     net.ownAddress = AddressFromBytes(192, 168, 0, 7);
+    // The window as the program asks for it once the first pass has laid it out.
+    OpenHostWindow(asked);
+    LayOutHostWindow(asked, kHostInnerWidth, kHostInnerHeight);
   }
 
   void SetUp() override {
@@ -85,6 +68,7 @@ class QtHostWindowTest : public ::testing::Test {
   QPlainTextEdit* Log() const { return qobject_cast<QPlainTextEdit*>(window.control(kChatLogId)); }
   bool Pass() { return RunPass(state.frame, program); }
 
+  HeadlessWindow asked;
   QtWindow window;
   FakeClock clock{1000, {9, 5, 3}};
   FakeNetStack net;
@@ -99,7 +83,7 @@ TEST_F(QtHostWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(0, 0));
   EXPECT_EQ(frame->size(), QSize(640, 700));
   EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 15);
-  testing::ExpectStandingControls(window, kStarted, kChatLogId);
+  testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kServerButton) << "the first tab stop has the focus at start";
 }
 
@@ -158,11 +142,7 @@ TEST_F(QtHostWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
 }
 
 TEST_F(QtHostWindowTest, LayoutRuleFollowsTheWindowSize) {
-  static const struct {
-    const char* name;
-    int width, height;  // 0: maximised
-    int shownWidth, shownHeight;
-  } kCases[] = {
+  static const testing::ResizeCase kCases[] = {
       {"wider and taller", 1000, 900, 1000, 900},
       {"the smallest", 400, 440, 400, 440},
       {"below the smallest: the input row would lie over Sendeoptionen", 400, 400, 400, 440},
@@ -170,33 +150,7 @@ TEST_F(QtHostWindowTest, LayoutRuleFollowsTheWindowSize) {
       {"maximised", 0, 0, 0, 0},
       {"back", 640, 700, 640, 700},
   };
-  for (const auto& c : kCases) {
-    if (c.width == 0) {
-      window.widget()->showMaximized();
-    } else {
-      window.widget()->showNormal();
-      window.widget()->resize(c.width, c.height);
-    }
-    QWidget* frame = window.widget();
-    auto laidOut = [&] {
-      const QSize inner = frame->size();
-      return window.control(kChatLogId)->geometry() ==
-             QRect(200, 10, inner.width() - 210, inner.height() - 50);
-    };
-    ASSERT_TRUE(testing::PassUntil(state.frame, program, laidOut)) << c.name;
-    const int w = frame->width(), h = frame->height();
-    if (c.width != 0) {
-      EXPECT_EQ(frame->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
-    }
-    EXPECT_EQ(testing::Overlaps(window, kAllIds), std::vector<std::string>{}) << c.name;
-    EXPECT_EQ(window.control(kSendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
-    EXPECT_EQ(window.control(kInputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
-    for (const ExpectedControl& e : kStarted) {
-      if (e.id == kChatLogId || e.id == kSendButton || e.id == kInputField) continue;
-      EXPECT_EQ(window.control(e.id)->geometry(), QRect(e.x, e.y, e.w, e.h))
-          << c.name << " " << e.id;
-    }
-  }
+  testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow, kCases);
 }
 
 TEST_F(QtHostWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {

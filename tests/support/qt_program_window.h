@@ -1,7 +1,7 @@
 // Readers and drivers of a program's real Qt window for the window suites: a control's
-// widget kind, the check of the standing window against its table, the log's coloured
-// lines, the control with the focus and a walk along the tab order, passes run until a
-// condition holds, and scripted answers to a run of modal dialogs.
+// widget kind, the check of the standing window against what the program asked for, the
+// log's coloured lines, the control with the focus and a walk along the tab order, passes
+// run until a condition holds, and scripted answers to a run of modal dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,10 +33,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/chat_input.h"
 #include "core/frame.h"
+#include "platform/headless/headless_window.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/qt_window.h"
-#include "support/control_rows.h"
 
 namespace chat::testing {
 
@@ -102,31 +103,32 @@ inline bool CaptionIsCut(QWidget* w) {
          button->style()->subElementRect(contents, &option, button).width();
 }
 
-// Every control of the standing window as its row says: its widget kind, place, text and
-// states, shown, a tab stop unless it is a frame or a label, its caption in full, and no
-// text but the log's larger than the window's. `logId` names the log, whose text is the
-// start-up lines.
-inline void ExpectStandingControls(QtWindow& window, std::span<const ExpectedControl> rows,
-                                   int logId) {
+// Every control of the standing window as the program asked for it: `asked` is a headless
+// window that the same calls ran on, and so holds the program's own table. Each control has
+// its widget kind, place, text and states, is shown, is a tab stop unless it is a frame or a
+// label, shows its caption in full, and no text but the log's is larger than the window's.
+// `logId` names the log, whose text is the start-up lines.
+inline void ExpectStandingControls(QtWindow& window, const HeadlessWindow& asked, int logId) {
   QWidget* frame = window.widget();
   ASSERT_NE(frame, nullptr);
-  for (const ExpectedControl& c : rows) {
-    QWidget* w = window.control(c.id);
-    ASSERT_NE(w, nullptr) << c.id;
-    EXPECT_TRUE(IsOfKind(w, c.kind)) << c.id;
-    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
-    EXPECT_TRUE(w->isVisible()) << c.id;
-    if (c.id != logId) {
-      EXPECT_EQ(window.Text(c.id), c.text) << c.id;
+  for (int id : asked.ControlIds()) {
+    const HeadlessControl c = *asked.Control(id);
+    QWidget* w = window.control(id);
+    ASSERT_NE(w, nullptr) << id;
+    EXPECT_TRUE(IsOfKind(w, c.kind)) << id;
+    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.width, c.height)) << id;
+    EXPECT_TRUE(w->isVisible()) << id;
+    if (id != logId) {
+      EXPECT_EQ(window.Text(id), c.text) << id;
     }
-    EXPECT_EQ(window.IsEnabled(c.id), c.enabled) << c.id;
-    EXPECT_EQ(window.IsChecked(c.id), c.checked) << c.id;
+    EXPECT_EQ(window.IsEnabled(id), c.enabled) << id;
+    EXPECT_EQ(window.IsChecked(id), c.checked) << id;
     const bool tabStop = c.kind != ControlKind::kGroupBox && c.kind != ControlKind::kStaticText;
-    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << c.id;
-    EXPECT_FALSE(CaptionIsCut(w)) << c.id;
-    if (c.id != logId) {
+    EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop) << id;
+    EXPECT_FALSE(CaptionIsCut(w)) << id;
+    if (id != logId) {
       EXPECT_LE(QFontInfo(w->font()).pixelSize(), QFontInfo(frame->font()).pixelSize())
-          << c.id << ": no control's text is larger than the window's";
+          << id << ": no control's text is larger than the window's";
     }
   }
 }
@@ -221,6 +223,51 @@ inline bool PassUntil(Frame& frame, const Program& program, const std::function<
         return condition();
       },
       limitMs);
+}
+
+// One size for the layout rule; 0 wide: maximised. The size the window then shows, which
+// is never below its smallest.
+struct ResizeCase {
+  const char* name;
+  int width, height;
+  int shownWidth, shownHeight;
+};
+
+// Brings the window to each size and runs the program's passes until the log fits it. Then
+// the window has the size shown, the log and the input row follow the rule, no control lies
+// over another, and the others stand where `asked` (the program's own calls on a headless
+// window) has them.
+inline void ExpectLayoutFollowsEachSize(QtWindow& window, Frame& frame, const Program& program,
+                                        const HeadlessWindow& asked, const InputRow& row,
+                                        std::span<const ResizeCase> cases) {
+  QWidget* widget = window.widget();
+  const std::vector<int> ids = asked.ControlIds();
+  for (const ResizeCase& c : cases) {
+    if (c.width == 0) {
+      widget->showMaximized();
+    } else {
+      widget->showNormal();
+      widget->resize(c.width, c.height);
+    }
+    auto laidOut = [&] {
+      return window.control(row.log)->geometry() ==
+             QRect(200, 10, widget->width() - 210, widget->height() - 50);
+    };
+    ASSERT_TRUE(PassUntil(frame, program, laidOut)) << c.name;
+    const int w = widget->width(), h = widget->height();
+    if (c.width != 0) {
+      EXPECT_EQ(widget->size(), QSize(c.shownWidth, c.shownHeight)) << c.name;
+    }
+    EXPECT_EQ(Overlaps(window, ids), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(window.control(row.sendButton)->geometry(), QRect(10, h - 30, 60, 20)) << c.name;
+    EXPECT_EQ(window.control(row.inputField)->geometry(), QRect(80, h - 30, w - 90, 20)) << c.name;
+    for (int id : ids) {
+      if (id == row.log || id == row.sendButton || id == row.inputField) continue;
+      const HeadlessControl made = *asked.Control(id);
+      EXPECT_EQ(window.control(id)->geometry(), QRect(made.x, made.y, made.width, made.height))
+          << c.name << " " << id;
+    }
+  }
 }
 
 // Waits until the keyboard focus is within `dialog`, which the event loop activates some

@@ -1,5 +1,6 @@
 // A window of every control kind for the Qt window suites: the host's controls and an
-// address field, opened as the host opens its window.
+// address field, opened as the host opens its window. The suites' own fixture: they test the
+// Qt window with it, not the host, so the host's table may change without them.
 #pragma once
 
 #include <QApplication>

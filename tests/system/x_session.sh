@@ -97,18 +97,28 @@ x_start() {
 }
 
 # x_run ERRFILE COMMAND...: starts a window program in the background, tracked, its output
-# dropped and its errors in ERRFILE; its id in x_last_pid. On a busy machine a program has
-# been seen to find a server that answered a moment before refuse it; one that ends at once
-# for that reason is started again, twice at most.
+# dropped and its errors in ERRFILE; its id in x_last_pid. Returns once the program shows a
+# window, has ended, or 20 seconds have passed; COMMAND must be the program or exec it (as
+# env does), since its window is told by its process id. On a busy machine a program has
+# been seen to find a server that answered a moment before refuse it; one that ends for that
+# reason is started again, twice at most.
 x_last_pid=
 x_run() {
-  local err=$1 attempt
+  local err=$1 attempt i live
   shift
   for attempt in 1 2 3; do
     "$@" >/dev/null 2>"$err" &
     x_last_pid=$!
     x_track "$x_last_pid"
-    wait_for 10 grep -q "could not connect to display" "$err" || return 0
+    for ((i = 0; i < 400; i++)); do
+      # Asked before the errors are read, so that a program that has ended has written them.
+      live=" $(jobs -pr | tr '\n' ' ') "
+      grep -q "could not connect to display" "$err" && break
+      [[ $live == *" $x_last_pid "* ]] || return 0
+      xdotool search --onlyvisible --pid "$x_last_pid" >/dev/null 2>&1 && return 0
+      sleep 0.05
+    done
+    ((i < 400)) || return 0
     x_wait "$x_last_pid" || true
   done
   return 0

@@ -73,7 +73,7 @@ const KindExpectation& Expected(K kind) {
 }
 
 // The Win32 window made every control as the program asked for it: the same calls on a
-// headless window record what was asked (the headless suites check that against the tables).
+// headless window record what was asked.
 void ExpectMadeAsAsked(Win32Window& window, void (*open)(Window&)) {
   HeadlessWindow asked;
   open(asked);
