@@ -58,7 +58,7 @@ void ClientNetworkStep(ClientState& state) {
   if (HasBacklog(stream)) {
     SocketInterest room{state.connection, false, true, false};
     NetWaitReady(std::span<SocketInterest>(&room, 1), 0);
-    if (room.ready) FlushSend(state.connection, stream);
+    if (room.writable) FlushSend(state.connection, stream);
   }
   if (PollConnection(state.connection) != kNoEvent) ReadAvailable(state.connection, stream, now);
   // Every whole message of what arrived, in order, in this pass.

@@ -189,7 +189,7 @@ void FlushFor(ConnectionId id, Stream& stream, uint32_t ms, const Clock& clock, 
     SocketInterest room{id, false, true, false};
     NetWaitReady(std::span<SocketInterest>(&room, 1),
                  static_cast<int>(std::min<uint32_t>(ms - passed, 10)));
-    if (room.ready) FlushSend(id, stream);
+    if (room.writable) FlushSend(id, stream);
     passed = clock.tickCount() - start;
   }
   if (keepPause && passed < ms) clock.sleep(ms - passed);

@@ -62,7 +62,7 @@ void FlushReady(ServerNetwork& server, std::span<const SocketInterest> asked,
     if (!asked[k].write) continue;
     const int slot = slotOf[k];
     Stream& stream = server.streams[slot];
-    if (asked[k].ready) FlushSend(server.slots[slot], stream);
+    if (asked[k].writable) FlushSend(server.slots[slot], stream);
     if (stream.closeWhenFlushed && (!HasBacklog(stream) || stream.broken)) {
       NetClose(server.slots[slot]);
       server.slots[slot] = kFreeSlot;
@@ -122,7 +122,7 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
   for (std::size_t k = 0; k < used; ++k) {
     const int slot = slotOf[k];
     if (server.slots[slot] != asked[k].socket) continue;  // freed by the flush above
-    const NetworkEvent event = LookAtSlot(server, slot, asked[k].ready, now);
+    const NetworkEvent event = LookAtSlot(server, slot, asked[k].readable, now);
     if (event != kNoEvent) return event;
   }
   return kNoEvent;
@@ -199,7 +199,7 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
     if (queued.empty()) break;
     NetWaitReady(queued, static_cast<int>(std::min<uint32_t>(ms - passed, 10)));
     for (const SocketInterest& s : queued) {
-      if (s.ready) FlushSend(s.socket, server.streams[SlotOf(server, s.socket)]);
+      if (s.writable) FlushSend(s.socket, server.streams[SlotOf(server, s.socket)]);
     }
     passed = clock.tickCount() - start;
     if (passed >= ms) break;

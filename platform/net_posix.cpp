@@ -1,6 +1,4 @@
 // POSIX sockets and the host-name services behind the network seam.
-#include "platform/net.h"
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,23 +10,17 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "platform/own_address.h"
+#include "platform/net.h"
+#include "platform/net_halves.h"
 
 namespace chat {
 namespace {
-
-std::string HostNameOrEmpty() {
-  std::array<char, 1025> name{};
-  if (gethostname(name.data(), name.size() - 1) != 0) return {};
-  return std::string(name.data());
-}
 
 constexpr int kListenBacklog = 100;
 
@@ -166,53 +158,10 @@ IoResult NetSendNow(SocketId fd, std::string_view bytes) {
   }
 }
 
-namespace {
-std::atomic<uint64_t> closes{0};
-}  // namespace
-
-void NetClose(SocketId fd) {
-  if (fd <= 0) return;
-  close(static_cast<int>(fd));
-  closes.fetch_add(1, std::memory_order_relaxed);
-}
-
-uint64_t NetClosesSoFar() { return closes.load(std::memory_order_relaxed); }
-
 int NetPendingBytes(SocketId fd) {
   int pending = 0;
   if (fd <= 0 || ioctl(static_cast<int>(fd), FIONREAD, &pending) != 0) return 0;
   return pending;
-}
-
-int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
-  constexpr size_t kOnStack = 256;
-  std::array<pollfd, kOnStack> local;
-  std::vector<pollfd> heap;
-  pollfd* set = local.data();
-  if (sockets.size() > kOnStack) {
-    heap.resize(sockets.size());
-    set = heap.data();
-  }
-  for (size_t i = 0; i < sockets.size(); ++i) {
-    const short events =
-        static_cast<short>((sockets[i].read ? POLLIN : 0) | (sockets[i].write ? POLLOUT : 0));
-    set[i] = pollfd{static_cast<int>(sockets[i].socket), events, 0};
-  }
-  int answered;
-  do {
-    answered = poll(set, sockets.size(), std::max(timeoutMs, 0));
-  } while (answered < 0 && errno == EINTR && timeoutMs == 0);
-  if (answered < 0) {
-    // Without the kernel's answer every socket counts as ready: the reads then decide.
-    for (SocketInterest& s : sockets) s.ready = true;
-    return static_cast<int>(sockets.size());
-  }
-  int count = 0;
-  for (size_t i = 0; i < sockets.size(); ++i) {
-    sockets[i].ready = set[i].revents != 0;
-    count += sockets[i].ready ? 1 : 0;
-  }
-  return count;
 }
 
 SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
@@ -231,13 +180,47 @@ SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
   return fd;
 }
 
-NetStack RealNetStack() {
-  NetStack net;
-  net.start = [] { return true; };  // POSIX sockets need no library start-up
-  net.stop = [] {};
-  net.computerName = [] { return HostNameOrEmpty(); };
-  net.firstOwnAddress = [] { return FirstInterfaceAddress(); };
-  return net;
+namespace net_halves {
+
+bool StartSockets() { return true; }  // POSIX sockets need no library start-up
+
+void StopSockets() {}
+
+std::string HostNameOrEmpty() {
+  std::array<char, 1025> name{};
+  if (gethostname(name.data(), name.size() - 1) != 0) return {};
+  return std::string(name.data());
 }
+
+void CloseSocket(SocketId fd) { close(static_cast<int>(fd)); }
+
+bool Poll(std::span<SocketInterest> sockets, int timeoutMs) {
+  constexpr size_t kOnStack = 256;
+  std::array<pollfd, kOnStack> local;
+  std::vector<pollfd> heap;
+  pollfd* set = local.data();
+  if (sockets.size() > kOnStack) {
+    heap.resize(sockets.size());
+    set = heap.data();
+  }
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    const short events =
+        static_cast<short>((sockets[i].read ? POLLIN : 0) | (sockets[i].write ? POLLOUT : 0));
+    set[i] = pollfd{static_cast<int>(sockets[i].socket), events, 0};
+  }
+  int answered;
+  do {
+    answered = poll(set, sockets.size(), timeoutMs);
+  } while (answered < 0 && errno == EINTR && timeoutMs == 0);
+  if (answered < 0) return false;
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    const short r = set[i].revents;
+    SetAnswer(sockets[i], (r & POLLIN) != 0, (r & POLLOUT) != 0,
+              (r & (POLLERR | POLLHUP | POLLNVAL)) != 0);
+  }
+  return true;
+}
+
+}  // namespace net_halves
 
 }  // namespace chat

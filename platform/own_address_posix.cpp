@@ -1,28 +1,14 @@
-// The own address from getifaddrs, and the choice among the interfaces' addresses.
-#include "platform/own_address.h"
-
-#ifndef _WIN32
+// The own address from getifaddrs.
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#endif
 
 #include <vector>
 
+#include "platform/own_address.h"
+
 namespace chat {
 
-uint32_t ChooseOwnAddress(std::span<const InterfaceAddress> interfaces) {
-  uint32_t loopback = 0;
-  for (const InterfaceAddress& i : interfaces) {
-    if (!i.up || i.address == 0) continue;
-    if (!i.loopback) return i.address;
-    if (loopback == 0) loopback = i.address;
-  }
-  return loopback;
-}
-
-// Windows lists its adapters in net_win32.cpp.
-#ifndef _WIN32
 uint32_t FirstInterfaceAddress() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return 0;
@@ -38,7 +24,5 @@ uint32_t FirstInterfaceAddress() {
   freeifaddrs(list);
   return ChooseOwnAddress(found);
 }
-
-#endif
 
 }  // namespace chat

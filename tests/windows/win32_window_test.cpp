@@ -280,8 +280,8 @@ TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
   ASSERT_GE(far, 0);
   ASSERT_GE(other, 0);
   for (int round = 0; round < 3; ++round) {
-    std::vector<SocketInterest> sockets = {{near, true, false, false}};
-    if (round == 1) sockets.push_back({other, true, false, false});
+    std::vector<SocketInterest> sockets = {{near}};
+    if (round == 1) sockets.push_back({other});
     std::thread sender([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       testing::SendAll(far, "x");
@@ -291,7 +291,10 @@ TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
     const auto took = std::chrono::steady_clock::now() - start;
     sender.join();
     EXPECT_LT(took, std::chrono::seconds(20)) << "round " << round;
-    EXPECT_TRUE(sockets[0].ready) << "round " << round;
+    EXPECT_TRUE(sockets[0].readable) << "round " << round;
+    if (round == 1) {
+      EXPECT_FALSE(sockets[1].readable) << "the quiet one";
+    }
     char byte = 0;
     EXPECT_EQ(recv(near, &byte, sizeof byte, 0), 1);
     Drain();
