@@ -1,243 +1,44 @@
-// POSIX sockets and the host-name services behind the network seam.
+// The sockets seam's bookkeeping, the same on every system: the count of closes, the wait's
+// answer when the kernel gives none, and the process services put together.
 #include "platform/net.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <climits>
-#include <cstring>
-#include <vector>
 
+#include "platform/net_halves.h"
 #include "platform/own_address.h"
 
 namespace chat {
 namespace {
 
-std::string HostNameOrEmpty() {
-  std::array<char, 1025> name{};
-  if (gethostname(name.data(), name.size() - 1) != 0) return {};
-  return std::string(name.data());
-}
-
-constexpr int kListenBacklog = 100;
-
-bool BrokenConnection(int error) {
-  switch (error) {
-    case ECONNRESET:
-    case ECONNABORTED:
-    case ENOTCONN:
-    case ESHUTDOWN:
-    case EPIPE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// 0 means "no socket" to every caller, so a socket the kernel numbers 0 (stdin was closed)
-// moves up; -1 when it cannot.
-int AwayFromZero(int fd) {
-  if (fd != 0) return fd;
-  const int moved = fcntl(0, F_DUPFD_CLOEXEC, 1);
-  close(0);
-  return moved;
-}
-
-void SetNoDelay(int fd) {
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-bool SetBlocking(int fd, bool blocking) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return false;
-  const int wanted = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
-  return fcntl(fd, F_SETFL, wanted) == 0;
-}
-
-// The first IPv4 address for a dotted text; false when the text is not one.
-bool ResolveDotted(std::string_view address, uint16_t port, sockaddr_in& target) {
-  if (address.find('\0') != std::string_view::npos) return false;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST;  // the address field only ever holds dotted text
-  addrinfo* found = nullptr;
-  if (getaddrinfo(std::string(address).c_str(), nullptr, &hints, &found) != 0) return false;
-  const bool ok = found != nullptr && found->ai_family == AF_INET;
-  if (ok) {
-    target = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    target.sin_port = htons(port);
-  }
-  freeaddrinfo(found);
-  return ok;
-}
-
-// Waits until a non-blocking connect has finished; true when it succeeded in time.
-bool FinishConnect(int fd, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  pollfd p{fd, POLLOUT, 0};
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    const int ready = poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-    if (ready > 0) break;
-    if (ready == 0 || errno != EINTR) return false;
-  }
-  int error = 0;
-  socklen_t length = sizeof error;
-  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
-}  // namespace
-
-SocketId NetOpenListener(uint16_t port) {
-  const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (fd < 0) return 0;
-  // Lets a server that was just closed open again on its port while old connections linger;
-  // Linux still refuses the bind while another socket listens there.
-  const int on = 1;
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  any.sin_addr.s_addr = htonl(INADDR_ANY);
-  any.sin_port = htons(port);
-  if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
-      listen(fd, kListenBacklog) != 0) {
-    close(fd);
-    return 0;
-  }
-  return fd;
-}
-
-SocketId NetAccept(SocketId listener) {
-  if (listener <= 0) return 0;
-  const int fd = AwayFromZero(
-      accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-  if (fd < 0) return 0;
-  SetNoDelay(fd);
-  return fd;
-}
-
-IoResult NetPeek(SocketId fd, int n) {
-  if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
-  std::array<char, 64> scratch{};
-  const size_t size = std::min<size_t>(static_cast<size_t>(n), scratch.size());
-  const ssize_t got = recv(static_cast<int>(fd), scratch.data(), size, MSG_PEEK | MSG_DONTWAIT);
-  if (got > 0) return {IoStatus::kDone, static_cast<int>(got)};
-  if (got == 0 || BrokenConnection(errno)) return {IoStatus::kClosed, 0};
-  return {IoStatus::kWouldBlock, 0};
-}
-
-IoResult NetReceiveNow(SocketId fd, char* block, int size) {
-  if (fd <= 0 || block == nullptr || size <= 0) return {IoStatus::kBroken, 0};
-  for (;;) {
-    const ssize_t got = recv(static_cast<int>(fd), block, static_cast<size_t>(size), MSG_DONTWAIT);
-    if (got > 0) return {IoStatus::kDone, static_cast<int>(got)};
-    if (got == 0) return {IoStatus::kClosed, 0};
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::kWouldBlock, 0};
-    return {IoStatus::kBroken, 0};
-  }
-}
-
-IoResult NetSendNow(SocketId fd, std::string_view bytes) {
-  if (fd <= 0) return {IoStatus::kBroken, 0};
-  if (bytes.empty()) return {IoStatus::kWouldBlock, 0};
-  const size_t size = std::min<size_t>(bytes.size(), INT_MAX);
-  for (;;) {
-    const ssize_t sent =
-        send(static_cast<int>(fd), bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) return {IoStatus::kDone, static_cast<int>(sent)};
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return {IoStatus::kWouldBlock, 0};
-    return {IoStatus::kBroken, 0};
-  }
-}
-
-namespace {
 std::atomic<uint64_t> closes{0};
+
 }  // namespace
 
 void NetClose(SocketId fd) {
   if (fd <= 0) return;
-  close(static_cast<int>(fd));
+  net_halves::CloseSocket(fd);
   closes.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint64_t NetClosesSoFar() { return closes.load(std::memory_order_relaxed); }
 
-int NetPendingBytes(SocketId fd) {
-  int pending = 0;
-  if (fd <= 0 || ioctl(static_cast<int>(fd), FIONREAD, &pending) != 0) return 0;
-  return pending;
-}
-
 int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
-  constexpr size_t kOnStack = 256;
-  std::array<pollfd, kOnStack> local;
-  std::vector<pollfd> heap;
-  pollfd* set = local.data();
-  if (sockets.size() > kOnStack) {
-    heap.resize(sockets.size());
-    set = heap.data();
-  }
-  for (size_t i = 0; i < sockets.size(); ++i) {
-    const short events =
-        static_cast<short>((sockets[i].read ? POLLIN : 0) | (sockets[i].write ? POLLOUT : 0));
-    set[i] = pollfd{static_cast<int>(sockets[i].socket), events, 0};
-  }
-  int answered;
-  do {
-    answered = poll(set, sockets.size(), std::max(timeoutMs, 0));
-  } while (answered < 0 && errno == EINTR && timeoutMs == 0);
-  if (answered < 0) {
+  for (SocketInterest& s : sockets) s.readable = s.writable = false;
+  if (!net_halves::Poll(sockets, std::max(timeoutMs, 0))) {
     // Without the kernel's answer every socket counts as ready: the reads then decide.
-    for (SocketInterest& s : sockets) s.readable = s.writable = true;
-    return static_cast<int>(sockets.size());
+    for (SocketInterest& s : sockets) SetAnswer(s, true, true, false);
   }
-  int count = 0;
-  for (size_t i = 0; i < sockets.size(); ++i) {
-    const short got = set[i].revents;
-    sockets[i].readable = sockets[i].read && (got & (POLLIN | POLLHUP | POLLERR)) != 0;
-    sockets[i].writable = sockets[i].write && (got & (POLLOUT | POLLHUP | POLLERR)) != 0;
-    count += got != 0 ? 1 : 0;
-  }
-  return count;
-}
-
-SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
-  sockaddr_in target{};
-  if (!ResolveDotted(address, port, target)) return 0;
-  const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (fd < 0) return 0;
-  SetNoDelay(fd);
-  const bool connected =
-      connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
-      (errno == EINPROGRESS && FinishConnect(fd, timeoutMs));
-  if (!connected || !SetBlocking(fd, true)) {
-    close(fd);
-    return 0;
-  }
-  return fd;
+  return static_cast<int>(
+      std::count_if(sockets.begin(), sockets.end(),
+                    [](const SocketInterest& s) { return s.readable || s.writable; }));
 }
 
 NetStack RealNetStack() {
   NetStack net;
-  net.start = [] { return true; };  // POSIX sockets need no library start-up
-  net.stop = [] {};
-  net.computerName = [] { return HostNameOrEmpty(); };
+  net.start = [] { return net_halves::StartSockets(); };
+  net.stop = [] { net_halves::StopSockets(); };
+  net.computerName = [] { return net_halves::HostNameOrEmpty(); };
   net.firstOwnAddress = [] { return FirstInterfaceAddress(); };
   return net;
 }

@@ -57,10 +57,10 @@ void NetClose(SocketId fd);
 uint64_t NetClosesSoFar();
 // Pending byte count (FIONREAD); 0 when the query fails.
 int NetPendingBytes(SocketId fd);
-// Waits at most `timeoutMs` (0: not at all) until one of the sockets is ready as it asks
-// (readable includes closed; writable includes broken), asked of the kernel once; fills
-// each entry's `ready` and gives the number ready. When the kernel cannot answer, every
-// one counts as ready.
+// Waits at most `timeoutMs` (0: not at all) until one of the sockets is ready as it asks,
+// asked of the kernel once; fills each entry's `readable` and `writable` from its answer and
+// gives the number of entries with either. When the kernel cannot answer, every one counts
+// as ready for what it asks.
 int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs);
 // Connects to a dotted IPv4 address, giving up after `timeoutMs`; the descriptor in
 // blocking mode with TCP_NODELAY, or 0 when the text is no address, the peer refuses or the

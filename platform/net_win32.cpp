@@ -2,23 +2,20 @@
 // difference: every socket is non-blocking, the client's too. Winsock has no per-call
 // "don't wait" flag, and a socket that the window's wait watches through WSAEventSelect is
 // made non-blocking by the system anyway; every read of ours follows a readiness check.
-// Winsock before windows.h, which would bring in the old sockets, and before the adapter
-// list, which builds on it.
+// Winsock before windows.h, which would bring in the old sockets.
 // clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 #include <windows.h>
 // clang-format on
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <climits>
 #include <vector>
 
 #include "platform/net.h"
-#include "platform/own_address.h"
+#include "platform/net_halves.h"
 
 namespace chat {
 namespace {
@@ -42,12 +39,6 @@ bool SetNonBlocking(SOCKET s) {
 void SetNoDelay(SOCKET s) {
   const BOOL on = TRUE;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-}
-
-std::string HostNameOrEmpty() {
-  std::array<char, 1025> name{};
-  if (gethostname(name.data(), static_cast<int>(name.size() - 1)) != 0) return {};
-  return std::string(name.data());
 }
 
 // The IPv4 address of a dotted text; false when the text is not one.
@@ -108,35 +99,6 @@ bool IsBrokenConnection(int error) {
 }
 
 }  // namespace
-
-// The adapters' IPv4 addresses, chosen among as on Linux. A lookup of the own host name would
-// give whatever the resolver has first, a virtual adapter's address included.
-uint32_t FirstInterfaceAddress() {
-  ULONG size = 16 * 1024;
-  std::vector<unsigned char> buffer;
-  ULONG result = ERROR_BUFFER_OVERFLOW;
-  for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-    buffer.resize(size);
-    result = GetAdaptersAddresses(
-        AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-        nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
-  }
-  if (result != NO_ERROR) return 0;
-  std::vector<InterfaceAddress> found;
-  for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
-       a = a->Next) {
-    for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
-      const sockaddr* address = u->Address.lpSockaddr;
-      if (address == nullptr || address->sa_family != AF_INET) continue;
-      InterfaceAddress entry;
-      entry.address = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
-      entry.up = a->OperStatus == IfOperStatusUp;
-      entry.loopback = a->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
-      found.push_back(entry);
-    }
-  }
-  return ChooseOwnAddress(found);
-}
 
 SocketId NetOpenListener(uint16_t port) {
   const SOCKET s = NewTcpSocket();
@@ -200,55 +162,10 @@ IoResult NetSendNow(SocketId fd, std::string_view bytes) {
   return {IoStatus::kBroken, 0};
 }
 
-namespace {
-std::atomic<uint64_t> closes{0};  // NetClose's count, for the waits that keep sockets tied
-}  // namespace
-
-void NetClose(SocketId fd) {
-  if (fd <= 0) return;
-  closesocket(AsSocket(fd));
-  closes.fetch_add(1, std::memory_order_relaxed);
-}
-
-uint64_t NetClosesSoFar() { return closes.load(std::memory_order_relaxed); }
-
 int NetPendingBytes(SocketId fd) {
   u_long pending = 0;
   if (fd <= 0 || ioctlsocket(AsSocket(fd), FIONREAD, &pending) != 0) return 0;
   return static_cast<int>(std::min<u_long>(pending, INT_MAX));
-}
-
-int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs) {
-  // WSAPoll takes no empty set and no entry without interest: those wait or stay unready.
-  std::vector<WSAPOLLFD> set;
-  std::vector<size_t> asked;
-  set.reserve(sockets.size());
-  for (size_t i = 0; i < sockets.size(); ++i) {
-    sockets[i].readable = sockets[i].writable = false;
-    const SHORT events = static_cast<SHORT>((sockets[i].read ? POLLRDNORM : 0) |
-                                            (sockets[i].write ? POLLWRNORM : 0));
-    if (events == 0 || sockets[i].socket <= 0) continue;
-    set.push_back(WSAPOLLFD{AsSocket(sockets[i].socket), events, 0});
-    asked.push_back(i);
-  }
-  if (set.empty()) {
-    if (timeoutMs > 0) Sleep(static_cast<DWORD>(timeoutMs));
-    return 0;
-  }
-  if (WSAPoll(set.data(), static_cast<ULONG>(set.size()), std::max(timeoutMs, 0)) < 0) {
-    // Without the kernel's answer every socket counts as ready: the reads then decide.
-    for (SocketInterest& s : sockets) s.readable = s.writable = true;
-    return static_cast<int>(sockets.size());
-  }
-  int count = 0;
-  for (size_t k = 0; k < set.size(); ++k) {
-    const SHORT got = set[k].revents;
-    SocketInterest& s = sockets[asked[k]];
-    s.readable = s.read && (got & (POLLRDNORM | POLLHUP | POLLERR)) != 0;
-    s.writable = s.write && (got & (POLLWRNORM | POLLHUP | POLLERR)) != 0;
-    count += got != 0 ? 1 : 0;
-  }
-  return count;
 }
 
 SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
@@ -268,16 +185,48 @@ SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
   return AsId(s);
 }
 
-NetStack RealNetStack() {
-  NetStack net;
-  net.start = [] {
-    WSADATA data{};
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  };
-  net.stop = [] { WSACleanup(); };
-  net.computerName = [] { return HostNameOrEmpty(); };
-  net.firstOwnAddress = [] { return FirstInterfaceAddress(); };
-  return net;
+namespace net_halves {
+
+bool StartSockets() {
+  WSADATA data{};
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
+
+void StopSockets() { WSACleanup(); }
+
+std::string HostNameOrEmpty() {
+  std::array<char, 1025> name{};
+  if (gethostname(name.data(), static_cast<int>(name.size() - 1)) != 0) return {};
+  return std::string(name.data());
+}
+
+void CloseSocket(SocketId fd) { closesocket(AsSocket(fd)); }
+
+bool Poll(std::span<SocketInterest> sockets, int timeoutMs) {
+  // WSAPoll takes no empty set and no entry without interest: those wait or stay unready.
+  std::vector<WSAPOLLFD> set;
+  std::vector<size_t> asked;
+  set.reserve(sockets.size());
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    const SHORT events = static_cast<SHORT>((sockets[i].read ? POLLRDNORM : 0) |
+                                            (sockets[i].write ? POLLWRNORM : 0));
+    if (events == 0 || sockets[i].socket <= 0) continue;
+    set.push_back(WSAPOLLFD{AsSocket(sockets[i].socket), events, 0});
+    asked.push_back(i);
+  }
+  if (set.empty()) {
+    if (timeoutMs > 0) Sleep(static_cast<DWORD>(timeoutMs));
+    return true;
+  }
+  if (WSAPoll(set.data(), static_cast<ULONG>(set.size()), timeoutMs) < 0) return false;
+  for (size_t k = 0; k < set.size(); ++k) {
+    const SHORT r = set[k].revents;
+    SetAnswer(sockets[asked[k]], (r & POLLRDNORM) != 0, (r & POLLWRNORM) != 0,
+              (r & (POLLERR | POLLHUP | POLLNVAL)) != 0);
+  }
+  return true;
+}
+
+}  // namespace net_halves
 
 }  // namespace chat

@@ -1,68 +1,77 @@
-// The epoll set over the sockets of platform/net.h.
+// The ready set's bookkeeping, the same on every system: which sockets are members and how,
+// what changed since the last Sync, and where the kernel's answer for a member goes.
 #include "platform/ready_set.h"
-
-#include <sys/epoll.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/net.h"
 
 namespace chat {
 
-ReadySet::ReadySet() : epoll_(epoll_create1(EPOLL_CLOEXEC)), closesSeen_(NetClosesSoFar()) {}
+ReadySet::ReadySet() : kernel_(OpenKernel()), closesSeen_(NetClosesSoFar()) {}
 
 ReadySet::~ReadySet() {
-  if (epoll_ >= 0) close(epoll_);
-}
-
-void ReadySet::Register(SocketId socket, uint32_t events) {
-  epoll_event e{};
-  e.events = events;
-  e.data.u64 = static_cast<uint64_t>(socket);
-  const int fd = static_cast<int>(socket);
-  if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e) != 0 && errno == ENOENT) {
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
-  }
+  if (!usable()) return;
+  for (const auto& [socket, entry] : members_) Unregister(socket);
 }
 
 void ReadySet::Keep(SocketId socket) {
-  members_[socket] = Entry{EPOLLIN, kKept};
-  Register(socket, EPOLLIN);
+  if (!usable() || socket <= 0) return;
+  const Entry entry{true, false, kKept, 0};
+  members_[socket] = entry;
+  Register(socket, entry);
 }
 
 void ReadySet::Sync(std::span<const SocketInterest> sockets) {
-  if (epoll_ < 0) return;
+  if (!usable()) return;
   round_ = round_ + 1 == kKept ? 1 : round_ + 1;
   // A closed socket left the set by itself; its number may now be a new socket's.
   const uint64_t closes = NetClosesSoFar();
   const bool all = closes != closesSeen_;
   closesSeen_ = closes;
-  for (const SocketInterest& s : sockets) {
-    const uint32_t events =
-        (s.read ? uint32_t{EPOLLIN | EPOLLRDHUP} : 0u) | (s.write ? uint32_t{EPOLLOUT} : 0u);
-    auto [it, fresh] = members_.try_emplace(s.socket, Entry{events, round_});
+  for (std::size_t k = 0; k < sockets.size(); ++k) {
+    const SocketInterest& s = sockets[k];
+    if (s.socket <= 0 || (!s.read && !s.write)) continue;
+    const Entry wanted{s.read, s.write, round_, k};
+    auto [it, fresh] = members_.try_emplace(s.socket, wanted);
     if (it->second.round == kKept) continue;
-    if (fresh || all || it->second.events != events) Register(s.socket, events);
-    it->second = Entry{events, round_};
+    if (fresh || all || it->second.read != s.read || it->second.write != s.write) {
+      Register(s.socket, wanted);
+    }
+    it->second = wanted;
   }
   for (auto it = members_.begin(); it != members_.end();) {
     if (it->second.round == round_ || it->second.round == kKept) {
       ++it;
       continue;
     }
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, static_cast<int>(it->first), nullptr);
+    Unregister(it->first);
     it = members_.erase(it);
   }
 }
 
-bool ReadySet::Wait(int timeoutMs) {
-  epoll_event any{};
-  int ready;
-  do {
-    ready = epoll_wait(epoll_, &any, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR && timeoutMs == 0);
-  return ready > 0;
+int ReadySet::Wait(std::span<SocketInterest> sockets, int timeoutMs) {
+  heard_.clear();
+  if (usable()) Hear(timeoutMs);
+  return Answer(sockets);
+}
+
+int ReadySet::Collect(std::span<SocketInterest> sockets) {
+  heard_.clear();
+  if (usable()) HearSinceWake();
+  return Answer(sockets);
+}
+
+int ReadySet::Answer(std::span<SocketInterest> sockets) {
+  for (SocketInterest& s : sockets) s.readable = s.writable = false;
+  int count = 0;
+  for (const Heard& h : heard_) {
+    const auto it = members_.find(h.socket);
+    if (it == members_.end() || it->second.round != round_) continue;  // kept, or gone since
+    const std::size_t k = it->second.index;
+    if (k >= sockets.size() || sockets[k].socket != h.socket) continue;
+    SetAnswer(sockets[k], h.in, h.out, h.broken);
+    if (sockets[k].readable || sockets[k].writable) ++count;
+  }
+  return count;
 }
 
 }  // namespace chat

@@ -1,5 +1,6 @@
-// The ready set on Windows: every member tied to one event with WSAEventSelect, which Winsock
-// sets when something happens on a member; a look with WSAPoll tells what is there already.
+// The ready set's Windows half: every member tied to one event with WSAEventSelect, which
+// Winsock sets when something happens on a member. A look with WSAPoll tells what is there
+// already; after the event, each member's recorded network events tell what came.
 #include <winsock2.h>
 
 #include <vector>
@@ -15,69 +16,65 @@ long EventsOf(bool read, bool write) {
          (write ? FD_WRITE | FD_CONNECT | FD_CLOSE : 0);
 }
 
+SOCKET AsSocket(SocketId id) { return static_cast<SOCKET>(id); }
+
 }  // namespace
 
-ReadySet::ReadySet() : closesSeen_(NetClosesSoFar()) {
-  event_ = WSACreateEvent();
-  if (event_ == WSA_INVALID_EVENT) event_ = nullptr;
-  epoll_ = event_ != nullptr ? 0 : -1;
+struct ReadySet::Kernel {
+  WSAEVENT event = nullptr;
+  std::vector<SocketInterest> look;  // the members, as the look asks them
+};
+
+void ReadySet::KernelDeleter::operator()(Kernel* kernel) const {
+  WSACloseEvent(kernel->event);
+  delete kernel;
 }
 
-ReadySet::~ReadySet() {
-  for (const auto& [socket, entry] : members_) {
-    WSAEventSelect(static_cast<SOCKET>(socket), nullptr, 0);
-  }
-  if (event_ != nullptr) WSACloseEvent(event_);
+ReadySet::Kernel* ReadySet::OpenKernel() {
+  const WSAEVENT event = WSACreateEvent();
+  return event == WSA_INVALID_EVENT ? nullptr : new Kernel{event, {}};
 }
 
-void ReadySet::Register(SocketId socket, uint32_t events) {
-  WSAEventSelect(static_cast<SOCKET>(socket), event_, static_cast<long>(events));
+std::intptr_t ReadySet::handle() const {
+  return usable() ? reinterpret_cast<std::intptr_t>(kernel_->event) : -1;
 }
 
-void ReadySet::Keep(SocketId socket) {
-  if (event_ == nullptr) return;
-  const auto events = static_cast<uint32_t>(EventsOf(true, false));
-  members_[socket] = Entry{events, kKept};
-  Register(socket, events);
+void ReadySet::Register(SocketId socket, const Entry& entry) {
+  WSAEventSelect(AsSocket(socket), kernel_->event, EventsOf(entry.read, entry.write));
 }
 
-void ReadySet::Sync(std::span<const SocketInterest> sockets) {
-  if (event_ == nullptr) return;
-  round_ = round_ + 1 == kKept ? 1 : round_ + 1;
-  // A closed socket left its tie by itself; its number may now be a new socket's.
-  const uint64_t closes = NetClosesSoFar();
-  const bool all = closes != closesSeen_;
-  closesSeen_ = closes;
-  for (const SocketInterest& s : sockets) {
-    const auto events = static_cast<uint32_t>(EventsOf(s.read, s.write));
-    if (s.socket <= 0 || events == 0) continue;
-    auto [it, fresh] = members_.try_emplace(s.socket, Entry{events, round_});
-    if (it->second.round == kKept) continue;
-    if (fresh || all || it->second.events != events) Register(s.socket, events);
-    it->second = Entry{events, round_};
-  }
-  for (auto it = members_.begin(); it != members_.end();) {
-    if (it->second.round == round_ || it->second.round == kKept) {
-      ++it;
-      continue;
+void ReadySet::Unregister(SocketId socket) { WSAEventSelect(AsSocket(socket), nullptr, 0); }
+
+void ReadySet::Hear(int timeoutMs) {
+  // Reset before the look, so that whatever comes after it sets the event; the look sees what
+  // is there already, which the event may not tell again.
+  WSAResetEvent(kernel_->event);
+  std::vector<SocketInterest>& look = kernel_->look;
+  look.clear();
+  for (const auto& [socket, entry] : members_) look.push_back({socket, entry.read, entry.write});
+  if (NetWaitReady(look, 0) > 0) {
+    for (const SocketInterest& s : look) {
+      if (s.readable || s.writable) heard_.push_back({s.socket, s.readable, s.writable, false});
     }
-    WSAEventSelect(static_cast<SOCKET>(it->first), nullptr, 0);
-    it = members_.erase(it);
+    return;
+  }
+  if (timeoutMs <= 0) return;
+  if (WaitForSingleObject(kernel_->event, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0) {
+    HearSinceWake();
   }
 }
 
-bool ReadySet::Wait(int timeoutMs) {
-  if (event_ == nullptr) return false;
-  std::vector<SocketInterest> look;
-  look.reserve(members_.size());
+void ReadySet::HearSinceWake() {
   for (const auto& [socket, entry] : members_) {
-    look.push_back({socket, (entry.events & FD_READ) != 0, (entry.events & FD_WRITE) != 0});
+    WSANETWORKEVENTS came{};
+    if (WSAEnumNetworkEvents(AsSocket(socket), nullptr, &came) != 0) continue;
+    const long e = came.lNetworkEvents;
+    if (e == 0) continue;
+    const bool reset = (e & FD_CLOSE) != 0 && came.iErrorCode[FD_CLOSE_BIT] != 0;
+    const bool refused = (e & FD_CONNECT) != 0 && came.iErrorCode[FD_CONNECT_BIT] != 0;
+    heard_.push_back({socket, (e & (FD_READ | FD_ACCEPT | FD_CLOSE)) != 0,
+                      (e & (FD_WRITE | FD_CONNECT)) != 0 && !refused, reset || refused});
   }
-  WSAResetEvent(event_);
-  if (NetWaitReady(look, 0) > 0) return true;
-  if (timeoutMs <= 0) return false;
-  if (WaitForSingleObject(event_, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return false;
-  return NetWaitReady(look, 0) > 0;
 }
 
 }  // namespace chat

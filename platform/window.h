@@ -75,8 +75,10 @@ class Window {
   // Lets the toolkit handle what is pending, then takes at most one event; never waits.
   virtual WindowEvent NextEvent() = 0;
   // Waits at most `timeoutMs` until the window has an event to give or one of the sockets
-  // is ready as it asks (each entry's `ready` is filled); returns at once when either is so
-  // already. Handles toolkit work meanwhile but takes no event.
+  // is ready as it asks; returns at once when either is so already. Fills each entry's
+  // `readable` and `writable` from the kernel's one answer of the wait (false for what it
+  // did not name, so all false when the window or the time ended it). Handles toolkit work
+  // meanwhile but takes no event.
   virtual void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) = 0;
   // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
   virtual void AddReturnShortcut(int id) = 0;

@@ -44,7 +44,8 @@ class ChatTest : public ::testing::Test {
     return run;
   }
 
-  // Anna, Bob and Cleo, each listing the two others.
+  // Anna, Bob and Cleo, each listing the two others, their logins ended on the host too: a
+  // newcomer hears its introduction a moment before the host writes "Fertig!".
   void JoinThree() {
     Joined("Anna", kRed, 1);
     Joined("Bob", kGreen, 2);
@@ -52,6 +53,7 @@ class ChatTest : public ::testing::Test {
     for (auto& run : clients) {
       ASSERT_TRUE(WaitUntil([&] { return run->Recipients().size() == 3; }));
     }
+    ASSERT_TRUE(WaitUntil([&] { return host->CountLines("Fertig!") == 3; }));
   }
   ClientRun& Anna() { return *clients[0]; }
   ClientRun& Bob() { return *clients[1]; }

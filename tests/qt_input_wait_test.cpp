@@ -1,6 +1,7 @@
 // The Qt window's wait for input, offscreen: it ends on a socket's bytes, on room to write, on
-// a window event and at its time limit; a socket closed between two waits troubles nothing,
-// and a number that a closed socket left to a new one is watched for the new one.
+// a window event and at its time limit, and says which socket is readable or writable; a
+// socket closed between two waits troubles nothing, and a number that a closed socket left to
+// a new one is watched for the new one.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -16,8 +17,6 @@
 
 namespace chat {
 namespace {
-
-bool Ready(const SocketInterest& s) { return s.readable || s.writable; }
 
 using testing::BoundPort;
 using testing::ConnectLoopback;
@@ -78,33 +77,35 @@ class QtInputWaitTest : public ::testing::Test {
 TEST_F(QtInputWaitTest, EndsOnWhatItWatches) {
   Pair first, second;
   ASSERT_GE(second.far, 0);
-  std::vector<SocketInterest> sockets = {{first.near, true, false, false},
-                                         {second.near, true, false, false}};
+  std::vector<SocketInterest> sockets = {{first.near}, {second.near}};
   EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(second.far, "MESSAGE|x"); })) << "bytes";
-  EXPECT_FALSE(Ready(sockets[0]));
-  EXPECT_TRUE(Ready(sockets[1]));
+  EXPECT_FALSE(sockets[0].readable);
+  EXPECT_TRUE(sockets[1].readable);
+  EXPECT_FALSE(sockets[1].writable) << "not asked";
 
-  // The same sockets again, their notifiers kept: the first one's peer closes.
+  // The same sockets again, still members of the ready set: the first one's peer closes.
   char scratch[16];
   ASSERT_GT(recv(second.near, scratch, sizeof scratch, 0), 0);
   EXPECT_TRUE(WaitWith(sockets, [&] { shutdown(first.far, SHUT_WR); })) << "a close";
-  EXPECT_TRUE(Ready(sockets[0]));
+  EXPECT_TRUE(sockets[0].readable);
+  EXPECT_FALSE(sockets[1].readable) << "read empty";
 
   // Asked for room to write, which a fresh connection has: no waiting at all.
-  std::vector<SocketInterest> writable = {{second.near, false, true, false}};
+  std::vector<SocketInterest> writable = {{second.near, false, true}};
   window_.WaitForInput(writable, kLongWaitMs);
-  EXPECT_TRUE(Ready(writable[0]));
+  EXPECT_TRUE(writable[0].writable);
+  EXPECT_FALSE(writable[0].readable);
 }
 
 TEST_F(QtInputWaitTest, EndsOnAWindowEventAndAtItsLimit) {
   Pair pair;
-  std::vector<SocketInterest> sockets = {{pair.near, true, false, false}};
+  std::vector<SocketInterest> sockets = {{pair.near}};
   EXPECT_TRUE(WaitWith(sockets, [&] { window_.widget()->close(); }));
   EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kClose);
-  EXPECT_FALSE(Ready(sockets[0]));
+  EXPECT_FALSE(sockets[0].readable);
 
   window_.WaitForInput(sockets, 20);  // nothing comes: the limit ends it
-  EXPECT_FALSE(Ready(sockets[0]));
+  EXPECT_FALSE(sockets[0].readable);
   EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kNone);
 }
 
@@ -112,23 +113,22 @@ TEST_F(QtInputWaitTest, ASocketClosedBetweenWaitsIsNeverWatched) {
   WarningCatcher catcher;
   auto gone = std::make_unique<Pair>();
   Pair kept;
-  std::vector<SocketInterest> both = {{gone->near, true, false, false},
-                                      {kept.near, true, true, false}};
+  std::vector<SocketInterest> both = {{gone->near}, {kept.near, true, true}};
   window_.WaitForInput(both, 20);
   both[1].write = false;
-  window_.WaitForInput(both, 20);  // both notifiers now made and kept
+  window_.WaitForInput(both, 20);  // both now members of the ready set, the second changed
   gone.reset();
   // Ended by the time limit, so that the dispatcher polls while the descriptor is closed.
-  std::vector<SocketInterest> one = {{kept.near, true, false, false}};
+  std::vector<SocketInterest> one = {{kept.near}};
   window_.WaitForInput(one, 30);
   EXPECT_TRUE(WaitWith(one, [&] { SendAll(kept.far, "MESSAGE|x"); }));
-  EXPECT_TRUE(Ready(one[0]));
+  EXPECT_TRUE(one[0].readable);
   EXPECT_EQ(WarningCatcher::Caught(), std::vector<std::string>{});
 }
 
 TEST_F(QtInputWaitTest, ANumberThatNowStandsForANewSocketIsWatched) {
   Pair old;
-  std::vector<SocketInterest> sockets = {{old.near, true, false, false}};
+  std::vector<SocketInterest> sockets = {{old.near}};
   window_.WaitForInput(sockets, 10);
   const int number = old.near;
   NetClose(old.near);  // as the programs close their sockets
@@ -138,7 +138,7 @@ TEST_F(QtInputWaitTest, ANumberThatNowStandsForANewSocketIsWatched) {
   close(fresh.near);
   fresh.near = number;
   EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(fresh.far, "MESSAGE|x"); }));
-  EXPECT_TRUE(Ready(sockets[0]));
+  EXPECT_TRUE(sockets[0].readable);
 }
 
 }  // namespace

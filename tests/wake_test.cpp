@@ -1,6 +1,6 @@
-// The loop that wakes at once: the headless window's wait ends on what it watches, and a
-// host that wakes on the first piece of a large line still takes it whole, splits glued
-// lines and loses nothing.
+// The loop that wakes at once: the headless window's wait ends on what it watches and says
+// which socket is readable or writable, and a host that wakes on the first piece of a large
+// line still takes it whole, splits glued lines and loses nothing.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -17,8 +17,6 @@
 namespace chat::testing {
 namespace {
 
-bool Ready(const SocketInterest& s) { return s.readable || s.writable; }
-
 using namespace std::chrono_literals;
 
 using Pair = LoopbackPair;
@@ -26,48 +24,55 @@ using Pair = LoopbackPair;
 // A wait far longer than any test: it can end only by what it watches.
 constexpr uint32_t kLongWaitMs = 600000;
 
-TEST(HeadlessWaitTest, EndsOnWhatItWatches) {
+TEST(HeadlessWaitTest, EndsOnWhatItWatchesAndSaysWhat) {
+  // The answer, as "rw" for the first socket and "r" for the second: '-' where a flag is false.
   static const struct {
     const char* name;
     bool write;  // the first socket is asked for room to write
     void (*during)(HeadlessWindow& window, Pair& first, Pair& second);
-    bool firstReady;
-    bool secondReady;
+    const char* first;
+    const char* second;
   } kCases[] = {
       {"an event queued meanwhile", false,
-       [](HeadlessWindow& window, Pair&, Pair&) { window.PressReturn(); }, false, false},
+       [](HeadlessWindow& window, Pair&, Pair&) { window.PressReturn(); }, "--", "-"},
       {"bytes on the second socket", false,
-       [](HeadlessWindow&, Pair&, Pair& second) { SendAll(second.far, "MESSAGE|x"); }, false, true},
+       [](HeadlessWindow&, Pair&, Pair& second) { SendAll(second.far, "MESSAGE|x"); }, "--", "r"},
       {"the first one's peer closes", false,
        [](HeadlessWindow&, Pair& first, Pair&) {
          close(first.far);
          first.far = -1;
        },
-       true, false},
-      {"room to write, at once", true, nullptr, true, false},
+       "r-", "-"},
+      {"the first one's peer resets", false,
+       [](HeadlessWindow&, Pair& first, Pair&) {
+         ResetClose(first.far);
+         first.far = -1;
+       },
+       "r-", "-"},
+      {"room to write, at once", true, nullptr, "-w", "-"},
   };
   for (const auto& c : kCases) {
     HeadlessWindow window;
     window.AddReturnShortcut(0);
     Pair first, second;
     ASSERT_GE(first.far, 0) << c.name;
-    std::vector<SocketInterest> sockets = {{first.near, true, c.write, false},
-                                           {second.near, true, false, false}};
+    std::vector<SocketInterest> sockets = {{first.near, true, c.write}, {second.near}};
     std::atomic<bool> done{false};
     std::thread waiter([&] {
       window.WaitForInput(sockets, kLongWaitMs);
       done = true;
     });
-    // Gives the wait a moment to begin, so that what follows usually lands inside it; it ends
-    // the wait either way.
-    std::this_thread::sleep_for(20ms);
+    // The window records a wait as it begins it; what comes after lands inside the wait.
+    EXPECT_TRUE(WaitUntil([&] { return !window.Waits().empty(); })) << c.name;
     if (c.during != nullptr) c.during(window, first, second);
     const bool ended = WaitUntil([&] { return done.load(); });
     if (!ended) window.RequestClose();  // ends the wait, so the thread can be joined
     waiter.join();
     ASSERT_TRUE(ended) << c.name;
-    EXPECT_EQ(Ready(sockets[0]), c.firstReady) << c.name;
-    EXPECT_EQ(Ready(sockets[1]), c.secondReady) << c.name;
+    const std::string answer = std::string(sockets[0].readable ? "r" : "-") +
+                               (sockets[0].writable ? "w" : "-") + " " +
+                               (sockets[1].readable ? "r" : "-") + (sockets[1].writable ? "w" : "");
+    EXPECT_EQ(answer, std::string(c.first) + " " + c.second) << c.name;
   }
 }
 
@@ -75,7 +80,7 @@ TEST(HeadlessWaitTest, AnEventAlreadyQueuedEndsItAtOnceAndStaysQueued) {
   HeadlessWindow window;
   window.RequestClose();
   Pair pair;
-  std::vector<SocketInterest> sockets = {{pair.near, true, false, false}};
+  std::vector<SocketInterest> sockets = {{pair.near}};
   window.WaitForInput(sockets, kLongWaitMs);  // would hang the suite if it waited
   EXPECT_EQ(window.PendingEvents(), 1);
   EXPECT_EQ(window.NextEvent().kind, WindowEvent::Kind::kClose);

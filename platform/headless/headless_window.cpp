@@ -150,30 +150,27 @@ WindowEvent HeadlessWindow::NextEvent() {
 }
 
 void HeadlessWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
-  bool pending = false;
+  bool eventQueued = false;
   {
     std::lock_guard lock(mutex_);
     if (waits_.size() >= kWaitLimit) waits_.erase(waits_.begin(), waits_.begin() + kWaitLimit / 2);
     waits_.push_back({timeoutMs, sockets.size()});
-    pending = !events_.empty();
+    eventQueued = !events_.empty();
     // The signal of events already taken; one queued from now on signals afresh.
-    if (!pending && signalled_) {
+    if (!eventQueued && signalled_) {
       wake_.Clear();
       signalled_ = false;
     }
   }
-  for (SocketInterest& s : sockets) s.readable = s.writable = false;
-  // An event already waits: the sockets are looked at, not waited for.
-  if (pending) {
-    NetWaitReady(sockets, 0);
-    return;
-  }
-  if (wake_.watched() == 0 || set_.fd() < 0) {
-    NetWaitReady(sockets, static_cast<int>(timeoutMs));
+  // With an event queued the sockets are only looked at, so that a stream of events cannot
+  // keep their answer from the program.
+  const int limit = eventQueued ? 0 : static_cast<int>(timeoutMs);
+  if (wake_.watched() == 0 || !set_.usable()) {
+    NetWaitReady(sockets, limit);
     return;
   }
   set_.Sync(sockets);
-  if (set_.Wait(static_cast<int>(timeoutMs))) NetWaitReady(sockets, 0);
+  set_.Wait(sockets, limit);
 }
 
 void HeadlessWindow::AddReturnShortcut(int id) {

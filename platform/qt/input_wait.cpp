@@ -11,38 +11,32 @@ namespace chat {
 InputWait::InputWait() {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { woken_ = true; });
-  if (set_.fd() >= 0) {
-    notifier_ = std::make_unique<QSocketNotifier>(set_.fd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { woken_ = true; });
+  QObject::connect(&timer_, &QTimer::timeout, [this] { timedOut_ = true; });
+  if (set_.usable()) {
+    notifier_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(set_.handle()),
+                                                  QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { notified_ = true; });
   }
 }
 
 void InputWait::Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
                      const std::function<bool()>& hasEvent) {
-  for (SocketInterest& s : sockets) s.readable = s.writable = false;
-  if (QCoreApplication::instance() == nullptr || set_.fd() < 0) {
+  if (QCoreApplication::instance() == nullptr || !set_.usable()) {
     NetWaitReady(sockets, static_cast<int>(timeoutMs));
     return;
   }
   QCoreApplication::processEvents();
-  if (hasEvent()) {
-    NetWaitReady(sockets, 0);  // the pass's network step still hears what is ready
-    return;
-  }
   set_.Sync(sockets);
-  // What is there already is taken at once: under load that is every pass.
-  if (set_.Wait(0)) {
-    NetWaitReady(sockets, 0);
-    return;
-  }
-  if (timeoutMs == 0) return;
-  woken_ = false;
+  // What is there already is taken at once: under load that is every pass. An event already
+  // there ends the wait after this look, so that the sockets are answered every pass.
+  if (set_.Wait(sockets, 0) > 0 || hasEvent() || timeoutMs == 0) return;
+  timedOut_ = notified_ = false;
   timer_.start(static_cast<int>(timeoutMs));
-  while (!woken_ && !hasEvent()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const bool timedOut = !timer_.isActive();
+  while (!timedOut_ && !notified_ && !hasEvent()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   timer_.stop();
-  if (!timedOut) NetWaitReady(sockets, 0);
+  if (notified_) set_.Collect(sockets);
 }
 
 }  // namespace chat

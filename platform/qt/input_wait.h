@@ -1,6 +1,6 @@
-// The Qt window's wait for input: the program's sockets in a ReadySet, which a single socket
-// notifier watches inside Qt's own event dispatcher beside a timer for the time limit; the
-// thread sleeps in the dispatcher until something is there.
+// The Qt window's wait for input: the program's sockets in a ReadySet, whose descriptor a
+// single socket notifier watches inside Qt's own event dispatcher beside a timer for the time
+// limit; the thread sleeps in the dispatcher until something is there.
 #pragma once
 
 #include <QSocketNotifier>
@@ -19,9 +19,9 @@ class InputWait {
  public:
   InputWait();
 
-  // Handles Qt's events until `hasEvent` holds, one of the sockets is ready as it asks (each
-  // entry's `ready` is filled) or `timeoutMs` have passed; returns at once when either of the
-  // first two holds already.
+  // Handles Qt's events until `hasEvent` holds, one of the sockets is ready as it asks or
+  // `timeoutMs` have passed; returns at once when either of the first two holds already.
+  // Fills each entry's `readable` and `writable` from the ready set's answer.
   void Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
             const std::function<bool()>& hasEvent);
 
@@ -29,7 +29,8 @@ class InputWait {
   ReadySet set_;
   std::unique_ptr<QSocketNotifier> notifier_;  // on the set, readable while a socket is ready
   QTimer timer_;
-  bool woken_ = false;
+  bool timedOut_ = false;
+  bool notified_ = false;
 };
 
 }  // namespace chat

@@ -2,13 +2,10 @@
 // never waits, and the control operations by number.
 #include "platform/win32/win32_window.h"
 
-#include <winsock2.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "platform/display_colour.h"
-#include "platform/net.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_log.h"
@@ -136,23 +133,18 @@ void Win32Window::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeo
   const DWORD start = GetTickCount();
   for (;;) {
     Pump();
-    if (!events_.empty()) {
-      NetWaitReady(sockets, 0);
-      return;
-    }
-    // Tied and reset before the look, so that whatever arrives after the look sets the
-    // event; the look itself sees what is there already, which the event may not tell again.
+    // The look, after the event is reset: whatever arrives after it sets the event. An event
+    // already queued ends the wait after the look, so that the sockets are answered every pass.
     set_.Sync(sockets);
-    HANDLE wake = set_.event();
-    if (wake != nullptr) WSAResetEvent(wake);
-    if (NetWaitReady(sockets, 0) > 0) return;
+    if (set_.Wait(sockets, 0) > 0 || !events_.empty()) return;
     const DWORD passed = GetTickCount() - start;
     if (passed >= timeoutMs) return;
-    const DWORD woke = MsgWaitForMultipleObjectsEx(
-        wake != nullptr ? 1 : 0, &wake, timeoutMs - passed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woke == WAIT_OBJECT_0 && NetWaitReady(sockets, 0) > 0) return;
-    // A message (handled by the next turn's step), a socket event for a socket that is not
-    // ready after all, or the time: round again.
+    HANDLE wake = reinterpret_cast<HANDLE>(set_.handle());
+    const DWORD woke = MsgWaitForMultipleObjectsEx(set_.usable() ? 1 : 0, &wake, timeoutMs - passed,
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0 && set_.Collect(sockets) > 0) return;
+    // A message (handled by the next turn's step), a socket event that asked for nothing
+    // here, or the time: round again.
   }
 }
 

@@ -29,8 +29,9 @@ class Win32Window final : public Window {
   bool Open(const WindowSpec& spec) override;
   void Close() override;
   WindowEvent NextEvent() override;
-  // MsgWaitForMultipleObjects over the window's messages and one event that WSAEventSelect
-  // ties to the sockets for the length of the wait.
+  // MsgWaitForMultipleObjects over the window's messages and the ready set's event, which
+  // WSAEventSelect ties to the sockets; the answer is the set's look, or after its event the
+  // network events recorded.
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   // A later call only changes the identifier the shortcut reports.
   void AddReturnShortcut(int id) override;

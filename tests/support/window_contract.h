@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "support/loopback.h"
 
 namespace chat::testing {
 
@@ -118,11 +119,22 @@ TYPED_TEST_P(WindowContractTest, TheLogKeepsItsNewestLinesWithinItsBound) {
   EXPECT_LE(oldest, kLines - kLogLineLimit) << front;
 }
 
+// The answer as one mark a socket: "r" readable, "w" writable, "rw" both, "-" neither.
+inline std::string Marks(const std::vector<SocketInterest>& sockets) {
+  std::string marks;
+  for (const SocketInterest& s : sockets) {
+    if (!marks.empty()) marks += ' ';
+    marks += s.readable || s.writable ? "" : "-";
+    marks += std::string(s.readable ? "r" : "") + (s.writable ? "w" : "");
+  }
+  return marks;
+}
+
 TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtItsTime) {
   Window& w = this->window_;
-  int pair[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  std::vector<SocketInterest> sockets = {{pair[0], true, false, false}};
+  LoopbackPair pair;
+  ASSERT_GE(pair.far, 0);
+  std::vector<SocketInterest> sockets = {{pair.near}};
   using Clock = std::chrono::steady_clock;
   constexpr uint32_t kLong = 30000;
 
@@ -131,26 +143,53 @@ TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtIt
   EXPECT_FALSE(sockets[0].readable);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15)) << "it waited its time";
 
-  ASSERT_EQ(::write(pair[1], "x", 1), 1);
+  ASSERT_TRUE(SendAll(pair.far, "x"));
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "a socket ends it";
   EXPECT_TRUE(sockets[0].readable);
   char byte;
-  ASSERT_EQ(::read(pair[0], &byte, 1), 1);
+  ASSERT_EQ(::recv(pair.near, &byte, sizeof byte, 0), 1);
 
   TypeParam::MakeEvent(this->window_, kButtonId);
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "an event ends it";
   EXPECT_EQ(w.NextEvent().kind, WindowEvent::Kind::kControl) << "the wait takes no event";
-  ::close(pair[0]);
-  ::close(pair[1]);
+}
+
+// Bytes, a peer's orderly close and a reset make a socket readable, room makes one asked for
+// writing writable; a quiet one is neither, also when an event of the window ends the wait,
+// and nothing of an earlier answer lingers.
+TYPED_TEST_P(WindowContractTest, TheWaitSaysWhichSocketsAreReadableOrWritable) {
+  Window& w = this->window_;
+  LoopbackPair quiet, loud, closing, resetting, roomy;
+  ASSERT_GE(roomy.far, 0);
+  ASSERT_TRUE(SendAll(loud.far, "x"));
+  ::close(closing.far);
+  closing.far = -1;
+  ResetClose(resetting.far);
+  resetting.far = -1;
+  for (int fd : {loud.near, closing.near, resetting.near}) ASSERT_TRUE(BecomesReadable(fd));
+  std::vector<SocketInterest> sockets = {
+      {quiet.near}, {loud.near}, {closing.near}, {resetting.near}, {roomy.near, false, true}};
+  w.WaitForInput(sockets, 30000);
+  EXPECT_EQ(Marks(sockets), "- r r r w") << "quiet, bytes, closed, reset, room";
+
+  char byte;
+  ASSERT_EQ(::recv(loud.near, &byte, sizeof byte, 0), 1);
+  sockets.resize(2);  // the quiet one and the one read empty, their flags still set
+  sockets[0].readable = sockets[0].writable = true;
+  TypeParam::MakeEvent(this->window_, kButtonId);
+  w.WaitForInput(sockets, 30000);
+  EXPECT_EQ(w.NextEvent().kind, WindowEvent::Kind::kControl) << "the event ended the wait";
+  EXPECT_EQ(Marks(sockets), "- -");
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowContractTest, ControlsKeepWhatTheyAreGiven,
                             MissingControlsDoNothingAndATakenNumberKeepsTheFirst,
                             ReadTextsAreCutAtTheLimit, TheLogKeepsItsNewestLinesWithinItsBound,
-                            TheWaitEndsAtOnceForAnEventOrASocketAndElseAtItsTime);
+                            TheWaitEndsAtOnceForAnEventOrASocketAndElseAtItsTime,
+                            TheWaitSaysWhichSocketsAreReadableOrWritable);
 
 }  // namespace chat::testing

@@ -73,7 +73,7 @@ const KindExpectation& Expected(K kind) {
 }
 
 // The Win32 window made every control as the program asked for it: the same calls on a
-// headless window record what was asked.
+// headless window record what was asked (the headless suites check that against the tables).
 void ExpectMadeAsAsked(Win32Window& window, void (*open)(Window&)) {
   HeadlessWindow asked;
   open(asked);
@@ -280,8 +280,8 @@ TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
   ASSERT_GE(far, 0);
   ASSERT_GE(other, 0);
   for (int round = 0; round < 3; ++round) {
-    std::vector<SocketInterest> sockets = {{near, true, false, false}};
-    if (round == 1) sockets.push_back({other, true, false, false});
+    std::vector<SocketInterest> sockets = {{near}};
+    if (round == 1) sockets.push_back({other});
     std::thread sender([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       testing::SendAll(far, "x");
@@ -292,6 +292,9 @@ TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
     sender.join();
     EXPECT_LT(took, std::chrono::seconds(20)) << "round " << round;
     EXPECT_TRUE(sockets[0].readable) << "round " << round;
+    if (round == 1) {
+      EXPECT_FALSE(sockets[1].readable) << "the quiet one";
+    }
     char byte = 0;
     EXPECT_EQ(recv(near, &byte, sizeof byte, 0), 1);
     Drain();

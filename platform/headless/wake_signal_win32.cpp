@@ -1,18 +1,9 @@
-// The wake signal on each system.
+// The wake signal on Windows: a connected loopback pair, since a wait there watches sockets only.
+#include <winsock2.h>
+
 #include "platform/headless/wake_signal.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <sys/eventfd.h>
-#include <unistd.h>
-#endif
-
-#include <cstdint>
-
 namespace chat {
-
-#ifdef _WIN32
 
 WakeSignal::WakeSignal() {
   WSADATA data{};
@@ -59,28 +50,5 @@ void WakeSignal::Clear() {
          recv(static_cast<SOCKET>(watched_), drained, sizeof drained, 0) == sizeof drained) {
   }
 }
-
-#else
-
-WakeSignal::WakeSignal() {
-  const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (fd > 0) watched_ = raising_ = fd;
-}
-
-WakeSignal::~WakeSignal() {
-  if (watched_ != 0) close(static_cast<int>(watched_));
-}
-
-bool WakeSignal::Raise() {
-  const uint64_t one = 1;
-  return raising_ != 0 && write(static_cast<int>(raising_), &one, sizeof one) > 0;
-}
-
-void WakeSignal::Clear() {
-  uint64_t count = 0;
-  if (watched_ != 0) (void)!read(static_cast<int>(watched_), &count, sizeof count);
-}
-
-#endif
 
 }  // namespace chat

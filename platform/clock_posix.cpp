@@ -1,9 +1,9 @@
 // The machine's clock over std::chrono and localtime_r.
-#include "platform/clock.h"
-
 #include <chrono>
 #include <ctime>
 #include <thread>
+
+#include "platform/clock.h"
 
 namespace chat {
 
