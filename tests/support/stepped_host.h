@@ -2,11 +2,6 @@
 // return at once, with its server open on a port the system chose.
 #pragma once
 
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +18,7 @@
 #include "support/host_run.h"
 #include "support/log_lines.h"
 #include "support/raw_peer.h"
+#include "support/test_socket.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
@@ -32,10 +28,7 @@ class SteppedHost {
   SteppedHost() {
     OpenHostWindow(window);
     OpenServer(host.server, 0);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(host.server.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = BoundPort(host.server.listener);
   }
   ~SteppedHost() { CloseServer(host.server); }
 
@@ -105,11 +98,8 @@ class SteppedHost {
     for (int i = 0; i < kSlotCount; ++i) {
       const ConnectionId c = host.server.slots[static_cast<std::size_t>(i)];
       if (c == kFreeSlot) continue;
-      int unacknowledged = 0;
       if (HasBacklog(host.server.streams[static_cast<std::size_t>(i)])) return false;
-      if (::ioctl(static_cast<int>(c), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
-        return false;
-      }
+      if (UnsentBytes(c) > 0) return false;
     }
     return true;
   }

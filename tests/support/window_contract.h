@@ -4,14 +4,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/net.h"
 #include "platform/window.h"
+#include "support/test_socket.h"
 
 namespace chat::testing {
 
@@ -120,8 +120,8 @@ TYPED_TEST_P(WindowContractTest, TheLogKeepsItsNewestLinesWithinItsBound) {
 
 TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtItsTime) {
   Window& w = this->window_;
-  int pair[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  SocketId pair[2];
+  ASSERT_TRUE(ConnectedPair(pair[0], pair[1]));
   std::vector<SocketInterest> sockets = {{pair[0], true, false, false}};
   using Clock = std::chrono::steady_clock;
   constexpr uint32_t kLong = 30000;
@@ -131,21 +131,21 @@ TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtIt
   EXPECT_FALSE(sockets[0].ready);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15)) << "it waited its time";
 
-  ASSERT_EQ(::write(pair[1], "x", 1), 1);
+  ASSERT_EQ(NetSendNow(pair[1], "x").bytes, 1);
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "a socket ends it";
   EXPECT_TRUE(sockets[0].ready);
   char byte;
-  ASSERT_EQ(::read(pair[0], &byte, 1), 1);
+  ASSERT_EQ(NetReceiveNow(pair[0], &byte, 1).bytes, 1);
 
   TypeParam::MakeEvent(this->window_, kButtonId);
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "an event ends it";
   EXPECT_EQ(w.NextEvent().kind, WindowEvent::Kind::kControl) << "the wait takes no event";
-  ::close(pair[0]);
-  ::close(pair[1]);
+  NetClose(pair[0]);
+  NetClose(pair[1]);
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowContractTest, ControlsKeepWhatTheyAreGiven,

@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "posix_sockets.h"
-// The contract reads and writes a socket pair with read() and write().
-#define read chat_windows_read
-#define write chat_windows_write
 #include "platform/headless/headless_window.h"
 #include "platform/win32/win32_window.h"
 #include "support/window_contract.h"
