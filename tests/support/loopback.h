@@ -27,8 +27,8 @@ struct ConnectOptions {
   int receiveBuffer = 0;  // SO_RCVBUF; 0: the kernel's default
 };
 
-// A connection to 127.0.0.1:port with TCP_NODELAY, made by NetConnect (blocking on POSIX);
-// -1 when refused.
+// A connection to 127.0.0.1:port with TCP_NODELAY, made by NetConnect (blocking on POSIX)
+// unless a receive buffer is asked for; -1 when refused.
 SocketId ConnectLoopback(uint16_t port, ConnectOptions options = {});
 
 // A plain listener on 127.0.0.1 with a kernel-chosen port and no socket options; -1 on
