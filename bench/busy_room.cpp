@@ -2,8 +2,6 @@
 // reads, and K of them with the operator writing at once. For each N and rate: lines lost,
 // lines garbled and the delay from send to receipt; then a line of 300,000 bytes to
 // everybody, and a participant that stops reading while the others go on.
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -172,8 +170,7 @@ Stall StopReading(Busy& busy, const Options& options) {
   Stall s;
   const int staller = busy.room.Size() - 1;
   const int senders = std::max(1, std::min(options.senders, staller));
-  const int small = 4096;
-  setsockopt(busy.room.Fd(staller), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  testing::SetBuffer(busy.room.Fd(staller), testing::SocketBuffer::kReceive, 4096);
   busy.readers->Pause(staller, true);
   const std::string padding(static_cast<std::size_t>(options.stallLineBytes), 's');
   constexpr int kMostLines = 4000;

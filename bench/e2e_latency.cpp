@@ -7,8 +7,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "bench/e2e_figures.h"
+#include "platform/net.h"
 #include "support/loopback.h"
 
 namespace {
@@ -79,7 +78,7 @@ struct Bench {
   Damage writerDamage = 0, readerDamage = 0;
   Rect input;  // the writer's input field
   Rect log;    // the reader's log
-  int watcher = -1;
+  chat::SocketId watcher = -1;
   std::string heard;  // what the raw participant has received and not yet matched
 };
 
@@ -168,16 +167,17 @@ bool Pump(Bench& bench, Clock::time_point deadline,
     }
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
-    pollfd fds[2] = {{xfd, POLLIN, 0}, {bench.watcher, POLLIN, 0}};
+    // The display's connection is no socket of ours: one poll watches both.
+    pollfd fds[2] = {{xfd, POLLIN, 0}, {static_cast<int>(bench.watcher), POLLIN, 0}};
     const int wait =
         static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
     if (poll(fds, 2, wait) < 0) return false;
     if ((fds[1].revents & POLLIN) != 0) {
       char block[4096];
-      const ssize_t got = recv(bench.watcher, block, sizeof block, MSG_DONTWAIT);
+      const chat::IoResult got = chat::NetReceiveNow(bench.watcher, block, sizeof block);
       const Clock::time_point heard = Clock::now();
-      if (got > 0) {
-        bench.heard.append(block, static_cast<std::size_t>(got));
+      if (got.status == chat::IoStatus::kDone) {
+        bench.heard.append(block, static_cast<std::size_t>(got.bytes));
         if (onHeard && onHeard(heard)) return true;
       }
     }
@@ -215,7 +215,7 @@ int PeersHeard(const std::string& heard) {
 
 // Logs in to the host as a raw participant, whose receipts mark the relay of each line.
 bool JoinWatcher(Bench& bench, int port, int peers) {
-  bench.watcher = chat::testing::ConnectLoopback(static_cast<uint16_t>(port), {.noDelay = true});
+  bench.watcher = chat::testing::ConnectLoopback(static_cast<uint16_t>(port));
   if (bench.watcher < 0) return false;
   const bool asked = Pump(
       bench, Clock::now() + std::chrono::seconds(5),
@@ -361,7 +361,7 @@ int Measure(const Options& options) {
     if (!MeasureLine(bench, i + 1, pressAt, sample)) return 1;
     if (i >= options.warmup) samples.push_back(sample);
   }
-  close(bench.watcher);
+  chat::NetClose(bench.watcher);
   XCloseDisplay(bench.display);
 
   std::printf("session %s: %d lines, %d ms apart\n", options.session.c_str(), options.lines,

@@ -1,9 +1,6 @@
 // Logins beside a running room: the real host in a child process on a headless window, raw
 // participants on loopback. What a login costs the others' lines, what silent newcomers cost,
 // how long a room of 254 takes to fill, and the spacing of every introduction at each newcomer.
-#include <sys/epoll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -58,7 +55,7 @@ struct Options {
 struct Joiner {
   std::string name;
   ColourNumber colour = 0;
-  int fd = -1;
+  SocketId fd = -1;
   std::string stream;
   SteadyTime replied{};
   SteadyTime in{};                  // its own introduction arrived
@@ -99,38 +96,34 @@ bool ReadJoiner(Joiner& j, int total, SteadyTime now) {
 // Logs the joiners in, the next one connecting as soon as the one before has been asked for
 // its data; until each knows everybody or `timeout`. False on a connection that failed.
 bool RunJoiners(std::vector<Joiner>& joiners, uint16_t port, int total, seconds timeout) {
-  const int epoll = epoll_create1(EPOLL_CLOEXEC);
+  testing::ReadWatch watch;
   std::size_t connected = 0;
   const auto connectNext = [&] {
     if (connected >= joiners.size()) return true;
     Joiner& j = joiners[connected];
-    j.fd = testing::ConnectLoopback(port, {.noDelay = true});
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = connected++;
-    return j.fd >= 0 && epoll_ctl(epoll, EPOLL_CTL_ADD, j.fd, &event) == 0;
+    j.fd = testing::ConnectLoopback(port);
+    return j.fd >= 0 && watch.Add(j.fd, static_cast<uint32_t>(connected++));
   };
   bool ok = connectNext();
   const auto deadline = steady_clock::now() + timeout;
   std::size_t finished = 0;
-  std::vector<epoll_event> events(256);
+  std::vector<uint32_t> events(256);
   char block[65536];
   while (ok && finished < joiners.size() && steady_clock::now() < deadline) {
-    const int ready = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 20);
+    const int ready = watch.Wait(events, 20);
     for (int k = 0; k < ready; ++k) {
-      Joiner& j = joiners[events[static_cast<std::size_t>(k)].data.u64];
+      Joiner& j = joiners[events[static_cast<std::size_t>(k)]];
       const bool wasAsked = j.asked;
       for (;;) {
-        const ssize_t got = recv(j.fd, block, sizeof block, MSG_DONTWAIT);
-        if (got <= 0) break;
-        j.stream.append(block, static_cast<std::size_t>(got));
+        const IoResult got = NetReceiveNow(j.fd, block, sizeof block);
+        if (got.status != IoStatus::kDone) break;
+        j.stream.append(block, static_cast<std::size_t>(got.bytes));
       }
       const bool wasDone = j.done;
       if (ReadJoiner(j, total, steady_clock::now()) && !wasDone) ++finished;
       if (!wasAsked && j.asked) ok = connectNext();
     }
   }
-  close(epoll);
   return ok && finished == joiners.size();
 }
 
@@ -282,9 +275,9 @@ bool MeasureSilent(const Options& o, const testing::CpuSplit& cpus) {
       *seated.room, o.rate, o.baselineLines, [] { return false; }, lostBefore));
   std::vector<double> during;
   for (int round = 0; round < o.silentRounds; ++round) {
-    std::vector<int> silent;
+    std::vector<SocketId> silent;
     for (int k = 0; k < o.silentCount; ++k) {
-      silent.push_back(testing::ConnectLoopback(seated.port, {.noDelay = true}));
+      silent.push_back(testing::ConnectLoopback(seated.port));
     }
     // Until the last of them has been refused, its wait of 201 ms over.
     const auto until = steady_clock::now() + milliseconds(400);
@@ -293,9 +286,7 @@ bool MeasureSilent(const Options& o, const testing::CpuSplit& cpus) {
         *seated.room, o.rate, 1, [&] { return steady_clock::now() < until; }, lost);
     lostDuring += lost;
     during.insert(during.end(), delays.begin(), delays.end());
-    for (int fd : silent) {
-      if (fd >= 0) close(fd);
-    }
+    for (SocketId fd : silent) NetClose(fd);
   }
   std::printf("\n%d silent newcomers at once, %d rounds, beside %d participants\n\n", o.silentCount,
               o.silentRounds, o.silentRoom);

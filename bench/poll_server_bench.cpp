@@ -2,11 +2,7 @@
 // connected, and with data waiting in the last slot: the host's network step without its
 // wait. `--idle_polls=N [--slots=K]` runs N idle polls and nothing else, for `strace -c -f`
 // to count the system calls of one poll.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "core/server_network.h"
+#include "support/loopback.h"
 #include "support/server_look.h"
 
 namespace chat {
@@ -23,13 +20,10 @@ namespace {
 struct IdleServer {
   explicit IdleServer(int slots) {
     if (OpenServer(server, 0) == 0) return;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(server.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const uint16_t port = testing::BoundPort(server.listener);
     for (int i = 0; i < slots; ++i) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) break;
+      const SocketId fd = testing::ConnectLoopback(port);
+      if (fd < 0) break;
       peers.push_back(fd);
       // The handshake is done when connect returns; the accept follows within a few polls.
       while (testing::PollNow(server, 0) != kNewConnection) {
@@ -39,11 +33,11 @@ struct IdleServer {
   }
   ~IdleServer() {
     CloseServer(server);
-    for (int fd : peers) close(fd);
+    for (SocketId fd : peers) NetClose(fd);
   }
 
   ServerNetwork server;
-  std::vector<int> peers;  // the participants' ends
+  std::vector<SocketId> peers;  // the participants' ends
   bool ready = false;
 };
 
@@ -59,7 +53,7 @@ BENCHMARK(BM_PollServerIdle)->Arg(0)->Arg(10)->Arg(254);
 
 void BM_PollServerDataInLastSlot(benchmark::State& state) {
   IdleServer idle(kSlotCount);
-  if (!idle.ready || send(idle.peers.back(), "MESSAGE|hi", 10, MSG_NOSIGNAL) != 10) {
+  if (!idle.ready || !testing::SendAll(idle.peers.back(), "MESSAGE|hi")) {
     state.SkipWithError("could not set up the participants");
     return;
   }

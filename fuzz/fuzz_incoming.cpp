@@ -1,7 +1,5 @@
 // Fuzzes the client's handling of what the host sends: the input is one received message for
 // a joined client named "Anna" that knows one peer; log, peers, name and connection are checked.
-#include <sys/socket.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,10 +33,7 @@ bool IsLeaveOrder(std::string_view order) {
 }
 
 // True when the peer's end reads end of file: the client closed its connection.
-bool SeesClose(int peerEnd) {
-  char byte = 0;
-  return ::recv(peerEnd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
-}
+bool SeesClose(SocketId peerEnd) { return NetPeek(peerEnd, 1).status == IoStatus::kClosed; }
 
 }  // namespace
 

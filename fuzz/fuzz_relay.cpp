@@ -81,8 +81,7 @@ void RunFrom(int from, std::string_view input) {
   HandleClientData(seated.host, connection.programEnd);
 
   if (ConnectionOf(seated.host.server, connection.programEnd) != nullptr) {
-    char rest = 0;
-    Check(::recv(connection.programEnd, &rest, 1, MSG_PEEK | MSG_DONTWAIT) <= 0,
+    Check(NetPeek(connection.programEnd, 1).status != IoStatus::kDone,
           "a receive left bytes behind");
   }
   const std::vector<std::string> messages = MessagesOf(input);

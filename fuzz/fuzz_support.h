@@ -2,10 +2,6 @@
 // test support's log reader held to the log's shape.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +13,9 @@
 #include "core/chat_log.h"
 #include "core/server_network.h"
 #include "platform/headless/headless_window.h"
+#include "platform/net.h"
 #include "support/log_lines.h"
+#include "support/test_socket.h"
 
 namespace chat::fuzz {
 
@@ -38,24 +36,20 @@ inline void Check(bool holds, const char* what) {
 class ConnectionPair {
  public:
   ConnectionPair() {
-    int ends[2] = {-1, -1};
-    Check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0, "no socket pair");
-    programEnd = ends[0];
-    peerEnd = ends[1];
-    ::fcntl(programEnd, F_SETFL, ::fcntl(programEnd, F_GETFL) | O_NONBLOCK);
+    Check(testing::ConnectedPair(programEnd, peerEnd), "no socket pair");
+    testing::SetNonBlocking(programEnd);
   }
   ConnectionPair(const ConnectionPair&) = delete;
   ConnectionPair& operator=(const ConnectionPair&) = delete;
   ~ConnectionPair() {
-    if (programEnd >= 0) ::close(programEnd);
-    if (peerEnd >= 0) ::close(peerEnd);
+    NetClose(programEnd);
+    NetClose(peerEnd);
   }
 
   // The peer sends the bytes in one send.
   void Send(std::string_view bytes) const {
     if (bytes.empty()) return;
-    Check(::send(peerEnd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-              static_cast<ssize_t>(bytes.size()),
+    Check(NetSendNow(peerEnd, bytes).bytes == static_cast<int>(bytes.size()),
           "the peer's send was cut");
   }
 
@@ -64,14 +58,14 @@ class ConnectionPair {
     std::string stream;
     char block[65536];
     for (;;) {
-      const ssize_t n = ::recv(peerEnd, block, sizeof block, MSG_DONTWAIT);
-      if (n <= 0) return stream;
-      stream.append(block, static_cast<std::size_t>(n));
+      const IoResult n = NetReceiveNow(peerEnd, block, sizeof block);
+      if (n.status != IoStatus::kDone) return stream;
+      stream.append(block, static_cast<std::size_t>(n.bytes));
     }
   }
 
-  int programEnd = -1;
-  int peerEnd = -1;
+  SocketId programEnd = -1;
+  SocketId peerEnd = -1;
 };
 
 using testing::LogLine;

@@ -2,13 +2,7 @@
 // limit, the socket settings, and what the poll reports before and after the host closes.
 #include "client/client_connection.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -30,9 +24,9 @@ using testing::SendAll;
 
 // A port on 127.0.0.1 that nobody listens on (it was just given out and let go).
 uint16_t UnusedPort() {
-  const int fd = ListenLoopback();
+  const SocketId fd = ListenLoopback();
   const uint16_t port = BoundPort(fd);
-  close(fd);
+  NetClose(fd);
   return port;
 }
 
@@ -48,15 +42,16 @@ TEST(OpenConnectionTest, FailsForTextsThatAreNoAddress) {
       {"trailing words", "127.0.0.1 x"},
       {"zero byte inside", std::string_view("127.0.0.1\0x", 11)},
   };
-  const int listener = ListenLoopback();
+  const SocketId listener = ListenLoopback();
   ASSERT_GE(listener, 0);
   for (const auto& c : kCases) {
     EXPECT_EQ(OpenConnection(c.address, BoundPort(listener)), 0) << c.name;
   }
-  close(listener);
+  NetClose(listener);
 }
 
 TEST(OpenConnectionTest, RefusedConnectionFails) {
+  if (!testing::HasPosixDescriptors()) GTEST_SKIP() << "it counts descriptors in /proc";
   const int before = testing::OpenDescriptorCount();
   EXPECT_EQ(OpenConnection("127.0.0.1", UnusedPort()), 0);
   EXPECT_EQ(testing::OpenDescriptorCount(), before) << "the socket is closed again";
@@ -64,7 +59,7 @@ TEST(OpenConnectionTest, RefusedConnectionFails) {
 
 TEST(OpenConnectionTest, GivesUpWhenTheHostDoesNotAnswerInTime) {
   // A host whose accept queue is full drops further handshakes without a word.
-  const int listener = ListenLoopback(0);
+  const SocketId listener = ListenLoopback(0);
   ASSERT_GE(listener, 0);
   const uint16_t port = BoundPort(listener);
   std::vector<int> queued;
@@ -75,25 +70,25 @@ TEST(OpenConnectionTest, GivesUpWhenTheHostDoesNotAnswerInTime) {
   EXPECT_EQ(last, 0) << "gives up at its own limit instead of the kernel's minutes of retries";
   EXPECT_LT(queued.size(), 4u) << "the queue never filled";
   for (int fd : queued) NetClose(fd);
-  close(listener);
+  NetClose(listener);
 }
 
 TEST(OpenConnectionTest, ConnectionIsBlockingWithNoDelayAndNeverDescriptorZero) {
-  const int listener = ListenLoopback();
+  if (!testing::HasPosixDescriptors()) {
+    GTEST_SKIP() << "blocking mode, close-on-exec and descriptor 0 are POSIX descriptors' own";
+  }
+  const SocketId listener = ListenLoopback();
   ASSERT_GE(listener, 0);
   ConnectionId connection = 0;
   testing::WithDescriptorZeroFree(
       [&] { connection = OpenConnection("127.0.0.1", BoundPort(listener)); });
   ASSERT_GT(connection, 0);
-  EXPECT_EQ(fcntl(connection, F_GETFL) & O_NONBLOCK, 0) << "back to blocking after connect";
-  EXPECT_NE(fcntl(connection, F_GETFD) & FD_CLOEXEC, 0);
-  int on = 0;
-  socklen_t length = sizeof on;
-  ASSERT_EQ(getsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
-  EXPECT_NE(on, 0);
+  EXPECT_FALSE(testing::IsNonBlocking(connection)) << "back to blocking after connect";
+  EXPECT_TRUE(testing::IsCloseOnExec(connection));
+  EXPECT_TRUE(testing::HasNoDelay(connection));
   NetClose(connection);
   EXPECT_FALSE(IsOpen(connection));
-  close(listener);
+  NetClose(listener);
 }
 
 // A client connection and the raw host end that accepted it.
@@ -104,19 +99,19 @@ class PollConnectionTest : public ::testing::Test {
     ASSERT_GE(listener_, 0);
     connection_ = OpenConnection("127.0.0.1", BoundPort(listener_));
     ASSERT_GT(connection_, 0);
-    host_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(host_, 0);
+    host_ = NetAccept(listener_);
+    ASSERT_GT(host_, 0);
   }
 
   void TearDown() override {
     NetClose(connection_);
-    if (host_ >= 0) close(host_);
-    close(listener_);
+    NetClose(host_);
+    NetClose(listener_);
   }
 
-  int listener_ = -1;
+  SocketId listener_ = -1;
   ConnectionId connection_ = 0;
-  int host_ = -1;
+  SocketId host_ = -1;
 };
 
 // The client's step reads only what the pass's wait said is there, and a host that left
@@ -134,7 +129,7 @@ TEST_F(PollConnectionTest, APumpReadsWhatTheWaitSawAndTheCloseAfterIt) {
       ResetClose(host_);
     } else {
       ASSERT_TRUE(SendAll(host_, "BOOT|SERVER_CLOSE"));
-      close(host_);
+      NetClose(host_);
     }
     host_ = -1;
     ASSERT_TRUE(BecomesReadable(connection_)) << c.name;
@@ -152,16 +147,16 @@ TEST_F(PollConnectionTest, APumpReadsWhatTheWaitSawAndTheCloseAfterIt) {
     NetClose(connection_);
     connection_ = OpenConnection("127.0.0.1", BoundPort(listener_));
     ASSERT_GT(connection_, 0);
-    host_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(host_, 0);
+    host_ = NetAccept(listener_);
+    ASSERT_GT(host_, 0);
   }
 }
 
 TEST_F(PollConnectionTest, SendAfterTheHostLeftFailsWithoutSigpipe) {
   // The test runner may hand down SIGPIPE ignored, which would hide a send that raises it.
-  signal(SIGPIPE, SIG_DFL);
+  testing::RestoreSigpipe();
   EXPECT_EQ(NetSendNow(connection_, "MESSAGE|hi").bytes, 10);
-  close(host_);
+  NetClose(host_);
   host_ = -1;
   EXPECT_TRUE(testing::WaitUntil(
       [&] { return NetSendNow(connection_, "MESSAGE|x").status == IoStatus::kBroken; }));

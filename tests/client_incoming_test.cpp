@@ -2,7 +2,6 @@
 // included: the line it logs, whether it leaves, its own name and its peers afterwards; and
 // a host that goes away without a word.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <optional>
 #include <string>
@@ -270,7 +269,7 @@ TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
   const std::string message = prefix + std::string(1000000 - prefix.size(), 'x');
   // Room for all of it at the client, so that one receive can take it whole.
   const int room = 4 * 1024 * 1024;
-  ::setsockopt(bench.state.connection.id, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  chat::testing::SetBuffer(bench.state.connection.id, chat::testing::SocketBuffer::kReceive, room);
   // The sender may block until the client reads, so it gets a thread of its own.
   std::thread sender([&] { bench.host.Send(message); });
   const bool whole =

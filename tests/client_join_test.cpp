@@ -203,9 +203,9 @@ TEST(ClientJoinTest, AConnectionThatCannotBeMadeFailsAtOnceWithTheFieldsAsTheySt
 
 TEST(ClientJoinTest, ARefusedPortLeavesTheAddressAndTheNumberAsTyped) {
   // A listener that is gone again: its port refuses.
-  const int probe = chat::testing::ListenLoopback();
+  const SocketId probe = chat::testing::ListenLoopback();
   const uint16_t port = chat::testing::BoundPort(probe);
-  ::close(probe);
+  NetClose(probe);
   SteppedClient bench;
   bench.Start();
   bench.window.SetText(kPortField, std::to_string(port));

@@ -38,6 +38,7 @@ TEST(ClientProgramTest, ClosingWhileJoinedSaysGoodbyeAndWaits) {
 }
 
 TEST(ClientProgramTest, ARunLeavesNoDescriptorOpen) {
+  if (!chat::testing::HasPosixDescriptors()) GTEST_SKIP() << "it counts descriptors in /proc";
   const int open = chat::testing::OpenDescriptorCount();
   {
     SteppedClient bench;

@@ -3,8 +3,6 @@
 #include "core/connection.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -23,21 +21,21 @@ using testing::WaitUntil;
 class ConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int listener = testing::ListenLoopback();
+    const SocketId listener = testing::ListenLoopback();
     ASSERT_GE(listener, 0);
     far_ = testing::ConnectLoopback(testing::BoundPort(listener));
     ASSERT_TRUE(testing::BecomesReadable(listener));
     near_.id = NetAccept(listener);
-    ::close(listener);
+    NetClose(listener);
     ASSERT_GT(near_.id, 0);
     // Small buffers, so that a queue builds up soon.
     const int small = 32 * 1024;
-    ::setsockopt(static_cast<int>(near_.id), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    ::setsockopt(far_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    testing::SetBuffer(near_.id, testing::SocketBuffer::kSend, small);
+    testing::SetBuffer(far_, testing::SocketBuffer::kReceive, small);
   }
   void TearDown() override {
     NetClose(near_.id);
-    if (far_ >= 0) ::close(far_);
+    NetClose(far_);
   }
 
   // Reads everything the far end can get within a moment.
@@ -45,15 +43,15 @@ class ConnectionTest : public ::testing::Test {
     std::string got;
     char chunk[65536];
     while (testing::BecomesReadable(far_, 100)) {
-      const ssize_t n = ::recv(far_, chunk, sizeof chunk, MSG_DONTWAIT);
-      if (n <= 0) break;
-      got.append(chunk, static_cast<std::size_t>(n));
+      const IoResult n = NetReceiveNow(far_, chunk, sizeof chunk);
+      if (n.status != IoStatus::kDone) break;
+      got.append(chunk, static_cast<std::size_t>(n.bytes));
     }
     return got;
   }
 
   Connection near_;
-  int far_ = -1;
+  SocketId far_ = -1;
 };
 
 TEST_F(ConnectionTest, WhatTheKernelCannotTakeWaitsAndGoesOutInOrder) {
@@ -112,7 +110,7 @@ TEST_F(ConnectionTest, ALargeLineArrivingInPiecesIsTakenWholeOnceTheStreamRests)
 
 TEST_F(ConnectionTest, TheReadTakesEverythingAndReportsTheCloseAfterIt) {
   ASSERT_TRUE(testing::SendAll(far_, "MESSAGE|einsMESSAGE|zwei"));
-  ::close(far_);
+  NetClose(far_);
   far_ = -1;
   ASSERT_TRUE(WaitUntil([&] { return ReadAvailable(near_, 0) == ReadOutcome::kClosed; }));
   EXPECT_EQ(TakeMessages(near_, Direction::kToHost, 0),

@@ -1,16 +1,13 @@
 // The operator's actions on a running host: opening and closing the server, host lines,
 // kicking, the goodbye and a failed opening.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "host/console.h"
 #include "support/host_run.h"
+#include "support/test_socket.h"
 
 namespace chat::testing {
 namespace {
@@ -311,22 +308,16 @@ TEST(HostPortFieldTest, OnlyTheLow16BitsOfTheNumberAreThePort) {
 
 TEST(HostFailedOpeningTest, PortInUseShowsTheBoxAndEndsWithZero) {
   // Another program listens on the port.
-  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(other, 1), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(other, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string port = std::to_string(ntohs(address.sin_port));
+  const SocketId other = ListenPlain(1, true);
+  ASSERT_GE(other, 0);
+  const std::string port = std::to_string(BoundPort(other));
 
   HostRun run;
   run.Start();
   run.window.SetText(kPortField, port);
   run.window.Click(kServerButton);
   EXPECT_EQ(run.Join(), 0);
-  ::close(other);
+  NetClose(other);
   const std::vector<HeadlessDialog> dialogs = run.window.Dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].title, "Error");

@@ -3,14 +3,9 @@
 // participant that sends and closes at once. In each the host stays up and the others'
 // lines all arrive. Rooms are filled with the host's long pauses skipped.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -156,15 +151,11 @@ TEST_F(HostFaultTest, ParticipantThatNeverReadsHoldsUpNobody) {
   Room stuck(stuckOptions);
   Fill(stuck, 1);  // reads only while it logs in
   chatters.StartReading();
-  const int stuckConnection = std::stoi(AdmittedConnection(*run_, stuck.Name(0)));
+  const SocketId stuckConnection = std::stoll(AdmittedConnection(*run_, stuck.Name(0)));
   // A small send buffer towards the stuck participant, so that it fills after a few lines
   // rather than after the megabytes the kernel would grow it to.
-  const int smallBuffer = 16384;
-  setsockopt(stuckConnection, SOL_SOCKET, SO_SNDBUF, &smallBuffer, sizeof smallBuffer);
-  const auto hostCanSendToStuck = [&] {
-    pollfd p{stuckConnection, POLLOUT, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
-  };
+  SetBuffer(stuckConnection, SocketBuffer::kSend, 16384);
+  const auto hostCanSendToStuck = [&] { return BecomesWritable(stuckConnection, 0); };
   const std::string padding(8000, 'x');
   const std::vector<int> all = Range(0, 5);
 
@@ -199,17 +190,11 @@ TEST_F(HostFaultTest, BurstOfConnectionsAgainstAFullTableIsTurnedAway) {
   // that the 300 connections, and the retried handshakes of those the full backlog turned
   // away, take a moment rather than many seconds.
   skipPauses_ = true;
-  std::vector<pollfd> burst;
+  std::vector<SocketId> burst;
   for (int k = 0; k < 300; ++k) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ASSERT_TRUE(result == 0 || errno == EINPROGRESS) << k;
-    burst.push_back({fd, POLLIN, 0});
+    const SocketId fd = StartConnect(port_);
+    ASSERT_GE(fd, 0) << k;
+    burst.push_back(fd);
   }
   Chat(room, Range(0, kFullRoom, 9), all, 30);
 
@@ -223,20 +208,18 @@ TEST_F(HostFaultTest, BurstOfConnectionsAgainstAFullTableIsTurnedAway) {
   std::vector<bool> done(burst.size(), false);
   auto lastProgress = std::chrono::steady_clock::now();
   const std::function<bool()> allEnded = [&] {
-    if (poll(burst.data(), burst.size(), 0) < 0) return false;
     for (std::size_t k = 0; k < burst.size(); ++k) {
-      if (done[k] || burst[k].revents == 0) continue;
+      if (done[k]) continue;
       char byte = 0;
-      const ssize_t got = recv(burst[k].fd, &byte, 1, MSG_DONTWAIT);
-      if (got < 0 && errno == EAGAIN) continue;
+      const IoResult got = NetReceiveNow(burst[k], &byte, 1);
+      if (got.status == IoStatus::kWouldBlock) continue;
       done[k] = true;
-      burst[k].events = 0;
-      ++(got > 0 ? spoken : ended);
+      ++(got.status == IoStatus::kDone ? spoken : ended);
       lastProgress = std::chrono::steady_clock::now();
     }
     if (std::chrono::steady_clock::now() - lastProgress > std::chrono::seconds(1)) {
       for (std::size_t k = 0; k < burst.size(); ++k) {
-        if (!done[k]) send(burst[k].fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!done[k]) NetSendNow(burst[k], "x");
       }
       lastProgress = std::chrono::steady_clock::now();
     }
@@ -246,7 +229,7 @@ TEST_F(HostFaultTest, BurstOfConnectionsAgainstAFullTableIsTurnedAway) {
   skipPauses_ = false;
   EXPECT_EQ(ended, 300);
   EXPECT_EQ(spoken, 0);
-  for (const pollfd& p : burst) close(p.fd);
+  for (SocketId fd : burst) NetClose(fd);
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore) << "the host kept some of the burst";
 
   Chat(room, all, all, 5);

@@ -1,7 +1,6 @@
 // The relay of participants' messages inside a running host: lines to all, personal lines,
 // orders, departures and lost connections; and the receive of one large message.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <string>
 #include <thread>
@@ -245,7 +244,7 @@ TEST(RelayReceiveTest, ALargeLineIsTakenWholeAndATextEndsAtAZeroByte) {
   // A receive buffer that holds the largest message whole before the host reads it.
   constexpr int kLargest = 1000000;
   const int buffer = 4 * kLargest;
-  ::setsockopt(direct.host.server.listener, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer);
+  SetBuffer(direct.host.server.listener, SocketBuffer::kReceive, buffer, true);
   Participant anna{"Anna", kAnnaColour, "10.0.0.1"};
   const ConnectionId connection = direct.LogIn(anna);
   ASSERT_EQ(direct.host.clients.size(), 1u);

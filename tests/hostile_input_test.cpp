@@ -2,7 +2,6 @@
 // megabyte without a zero, a zero inside, runs of "|", colours out of range, very long names
 // and Windows-1252 bytes in every field; each checked on the log and on the wire.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,17 +42,10 @@ constexpr int32_t Shown(ColourNumber colour) { return colour & 0xFFFFFF; }
 
 // Socket buffers that take a whole receive block in one go, for the host's listener (its
 // connections inherit them) or one connection; false when the system will not give them.
-bool HoldMegabytes(int fd) {
+bool HoldMegabytes(SocketId fd) {
   const int size = 4 * kBlock;
-  for (int option : {SO_RCVBUF, SO_SNDBUF}) {
-    const int forced = option == SO_RCVBUF ? SO_RCVBUFFORCE : SO_SNDBUFFORCE;
-    if (::setsockopt(fd, SOL_SOCKET, forced, &size, sizeof size) != 0) {
-      ::setsockopt(fd, SOL_SOCKET, option, &size, sizeof size);
-    }
-    int granted = 0;
-    socklen_t length = sizeof granted;
-    ::getsockopt(fd, SOL_SOCKET, option, &granted, &length);
-    if (granted < 2 * kBlock) return false;
+  for (SocketBuffer which : {SocketBuffer::kReceive, SocketBuffer::kSend}) {
+    if (SetBuffer(fd, which, size, true) < 2 * kBlock) return false;
   }
   return true;
 }

@@ -3,7 +3,6 @@
 // socket closed between two waits troubles nothing, and a number that a closed socket left to
 // a new one is watched for the new one.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <QTimer>
 #include <QWidget>
@@ -13,7 +12,7 @@
 
 #include "platform/net.h"
 #include "platform/qt/qt_window.h"
-#include "support/loopback.h"
+#include "support/loopback_pair.h"
 
 namespace chat {
 namespace {
@@ -85,8 +84,8 @@ TEST_F(QtInputWaitTest, EndsOnWhatItWatches) {
 
   // The same sockets again, still members of the ready set: the first one's peer closes.
   char scratch[16];
-  ASSERT_GT(recv(second.near, scratch, sizeof scratch, 0), 0);
-  EXPECT_TRUE(WaitWith(sockets, [&] { shutdown(first.far, SHUT_WR); })) << "a close";
+  ASSERT_EQ(NetReceiveNow(second.near, scratch, sizeof scratch).status, IoStatus::kDone);
+  EXPECT_TRUE(WaitWith(sockets, [&] { testing::ShutdownWrite(first.far); })) << "a close";
   EXPECT_TRUE(sockets[0].readable);
   EXPECT_FALSE(sockets[1].readable) << "read empty";
 
@@ -130,12 +129,11 @@ TEST_F(QtInputWaitTest, ANumberThatNowStandsForANewSocketIsWatched) {
   Pair old;
   std::vector<SocketInterest> sockets = {{old.near}};
   window_.WaitForInput(sockets, 10);
-  const int number = old.near;
+  const SocketId number = old.near;
   NetClose(old.near);  // as the programs close their sockets
   old.near = -1;
   Pair fresh;
-  ASSERT_EQ(dup2(fresh.near, number), number);
-  close(fresh.near);
+  ASSERT_TRUE(testing::MoveToNumber(fresh.near, number));
   fresh.near = number;
   EXPECT_TRUE(WaitWith(sockets, [&] { SendAll(fresh.far, "MESSAGE|x"); }));
   EXPECT_TRUE(sockets[0].readable);

@@ -2,13 +2,7 @@
 // closes and resets, the full table, reopening, and the socket settings the layer owes.
 #include "core/server_network.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -28,6 +22,7 @@ using testing::PollNow;
 using testing::BecomesReadable;
 using testing::BoundPort;
 using testing::ConnectLoopback;
+using testing::HasPosixDescriptors;
 using testing::IsOpen;
 using testing::OpenDescriptorCount;
 using testing::ResetClose;
@@ -35,7 +30,7 @@ using testing::SeesEof;
 using testing::SendAll;
 
 struct Peer {
-  int fd = -1;                  // the raw client end
+  SocketId fd = -1;             // the raw client end
   ConnectionId connection = 0;  // the host's end
 };
 
@@ -50,7 +45,7 @@ class ServerNetworkTest : public ::testing::Test {
   void TearDown() override {
     CloseServer(server_);
     for (const Peer& p : peers_) {
-      if (p.fd >= 0) close(p.fd);
+      NetClose(p.fd);
     }
   }
 
@@ -74,7 +69,7 @@ class ServerNetworkTest : public ::testing::Test {
     if (reset) {
       ResetClose(peers_[i].fd);
     } else {
-      close(peers_[i].fd);
+      NetClose(peers_[i].fd);
     }
     peers_[i].fd = -1;
   }
@@ -104,25 +99,20 @@ class ServerNetworkTest : public ::testing::Test {
   std::vector<Peer> peers_;
 };
 
-bool HasFlag(int fd, int flag) { return (fcntl(fd, F_GETFL) & flag) != 0; }
-bool CloseOnExec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
-bool NoDelay(int fd) {
-  int on = 0;
-  socklen_t length = sizeof on;
-  return getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length) == 0 && on != 0;
-}
-
 TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
+  if (!HasPosixDescriptors()) {
+    GTEST_SKIP() << "Winsock cannot tell a socket's blocking mode; close-on-exec is POSIX's";
+  }
   const ConnectionId accepted = peers_[Join()].connection;
   static const struct {
     const char* name;
-    bool (*check)(int fd);
+    bool (*check)(SocketId fd);
     bool listener;
     bool connection;
   } kCases[] = {
-      {"non-blocking", [](int fd) { return HasFlag(fd, O_NONBLOCK); }, true, true},
-      {"close-on-exec", CloseOnExec, true, true},
-      {"TCP_NODELAY", NoDelay, false, true},
+      {"non-blocking", testing::IsNonBlocking, true, true},
+      {"close-on-exec", testing::IsCloseOnExec, true, true},
+      {"TCP_NODELAY", testing::HasNoDelay, false, true},
   };
   for (const auto& c : kCases) {
     if (c.listener) {
@@ -134,7 +124,7 @@ TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
   }
   // Non-blocking in practice: a receive with nothing queued returns at once.
   char block[16];
-  EXPECT_EQ(recv(static_cast<int>(accepted), block, sizeof block, 0), -1);
+  EXPECT_EQ(testing::PlainReceive(accepted, block, sizeof block), -1);
 }
 
 TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
@@ -209,6 +199,7 @@ TEST_F(ServerNetworkTest, NewcomerTakesTheFirstFreeSlot) {
 }
 
 TEST_F(ServerNetworkTest, CloseServerEndsEveryConnectionAndAFreshServerStartsEmpty) {
+  if (!HasPosixDescriptors()) GTEST_SKIP() << "it counts descriptors in /proc";
   const int before = OpenDescriptorCount();
   JoinMany(6);
   for (int i : {1, 3, 4}) {
@@ -253,7 +244,8 @@ TEST_F(ServerNetworkTest, ReopensAtOnceOnTheSamePortWhileParticipantsHang) {
 }
 
 TEST_F(ServerNetworkTest, PortInUseFailsAndLeaksNothing) {
-  const int plain = testing::ListenLoopback();
+  if (!HasPosixDescriptors()) GTEST_SKIP() << "it counts descriptors in /proc";
+  const SocketId plain = testing::ListenLoopback();
   ASSERT_GE(plain, 0);
   static const struct {
     const char* name;
@@ -270,7 +262,7 @@ TEST_F(ServerNetworkTest, PortInUseFailsAndLeaksNothing) {
     EXPECT_EQ(second.listener, 0) << c.name;
     EXPECT_EQ(OpenDescriptorCount(), before) << c.name;
   }
-  close(plain);
+  NetClose(plain);
 }
 
 TEST(ServerNetworkPortTest, OnlyTheLow16BitsOfAPortNumberCount) {
@@ -278,9 +270,9 @@ TEST(ServerNetworkPortTest, OnlyTheLow16BitsOfAPortNumberCount) {
   EXPECT_EQ(port, 4464);
   ServerNetwork server;
   if (OpenServer(server, port) == 0) {
-    const int other = ConnectLoopback(4464);
+    const SocketId other = ConnectLoopback(4464);
     if (other >= 0) {
-      close(other);
+      NetClose(other);
       GTEST_SKIP() << "something else listens on port 4464";
     }
     FAIL() << "port 4464 is free but could not be opened";
@@ -290,18 +282,19 @@ TEST(ServerNetworkPortTest, OnlyTheLow16BitsOfAPortNumberCount) {
 }
 
 TEST_F(ServerNetworkTest, FullTableClosesTheNewcomerAtOnceAndGoesOnToTheData) {
+  if (!HasPosixDescriptors()) GTEST_SKIP() << "it counts descriptors in /proc";
   JoinMany(kSlotCount);
   ASSERT_EQ(server_.count, kSlotCount);
   Say(3, "still here");
   const int before = OpenDescriptorCount();
-  const int extra = ConnectLoopback(port_);
+  const SocketId extra = ConnectLoopback(port_);
   ASSERT_GE(extra, 0);
   ASSERT_TRUE(BecomesReadable(server_.listener));
   ASSERT_EQ(PollNow(server_, 0), kDataPending);
   EXPECT_EQ(EventConnection(server_), peers_[3].connection);
   EXPECT_EQ(server_.count, kSlotCount);
   EXPECT_TRUE(SeesEof(extra));
-  close(extra);
+  NetClose(extra);
   EXPECT_EQ(OpenDescriptorCount(), before);
   EXPECT_EQ(Receive(peers_[3].connection), "still here");
   EXPECT_EQ(PollNow(server_, 0), kNoEvent);
@@ -309,7 +302,7 @@ TEST_F(ServerNetworkTest, FullTableClosesTheNewcomerAtOnceAndGoesOnToTheData) {
 
 TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
   // The test runner may hand down SIGPIPE ignored, which would hide a send that raises it.
-  signal(SIGPIPE, SIG_DFL);
+  testing::RestoreSigpipe();
   const int i = Join();
   const ConnectionId connection = peers_[i].connection;
   EXPECT_EQ(NetSendNow(connection, "DATA?").bytes, 5);
@@ -370,12 +363,13 @@ TEST_F(ServerNetworkTest, ReadyScanReportsWhatAPeekOfEverySlotWould) {
 }
 
 TEST(ServerNetworkDescriptorTest, NeverHandsOutDescriptorZero) {
+  if (!HasPosixDescriptors()) GTEST_SKIP() << "Winsock has no descriptor 0 to dodge";
   ServerNetwork server;
   testing::WithDescriptorZeroFree([&] {
     EXPECT_GT(OpenServer(server, 0), 0);
     EXPECT_FALSE(IsOpen(0));
   });
-  const int peer = ConnectLoopback(BoundPort(server.listener));
+  const SocketId peer = ConnectLoopback(BoundPort(server.listener));
   ASSERT_TRUE(BecomesReadable(server.listener));
   testing::WithDescriptorZeroFree([&] {
     EXPECT_EQ(PollNow(server, 0), kNewConnection);
@@ -383,7 +377,7 @@ TEST(ServerNetworkDescriptorTest, NeverHandsOutDescriptorZero) {
     EXPECT_FALSE(IsOpen(0));
   });
   EXPECT_EQ(server.slots[0].id, EventConnection(server));
-  close(peer);
+  NetClose(peer);
   CloseServer(server);
 }
 
@@ -402,9 +396,9 @@ TEST_F(ServerNetworkTest, QueuesGoOutAsTheirPeersReadAndAStuckOneIsDroppedAsLost
     if (stuckStream.broken) break;
     PollNow(server_, 0);
     char chunk[65536];
-    ssize_t n;
-    while ((n = ::recv(peers_[reader].fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
-      got.append(chunk, static_cast<std::size_t>(n));
+    IoResult n;
+    while ((n = NetReceiveNow(peers_[reader].fd, chunk, sizeof chunk)).status == IoStatus::kDone) {
+      got.append(chunk, static_cast<std::size_t>(n.bytes));
     }
   }
   EXPECT_EQ(PollNow(server_, 0), kConnectionLost);
@@ -413,9 +407,9 @@ TEST_F(ServerNetworkTest, QueuesGoOutAsTheirPeersReadAndAStuckOneIsDroppedAsLost
   EXPECT_TRUE(testing::WaitUntil([&] {
     PollNow(server_, 0);
     char chunk[65536];
-    ssize_t n;
-    while ((n = ::recv(peers_[reader].fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
-      got.append(chunk, static_cast<std::size_t>(n));
+    IoResult n;
+    while ((n = NetReceiveNow(peers_[reader].fd, chunk, sizeof chunk)).status == IoStatus::kDone) {
+      got.append(chunk, static_cast<std::size_t>(n.bytes));
     }
     return got.size() == sent;
   })) << "the reader lost bytes";
@@ -433,7 +427,8 @@ TEST_F(ServerNetworkTest, ConnectionsTheHostIsDoneWithAreClosed) {
     ASSERT_TRUE(BecomesReadable(peers_[i].fd));
   }
   char buffer[64] = {};
-  EXPECT_EQ(::recv(peers_[kicked].fd, buffer, sizeof buffer, 0), 16) << "the order came first";
+  EXPECT_EQ(NetReceiveNow(peers_[kicked].fd, buffer, sizeof buffer).bytes, 16)
+      << "the order came first";
   EXPECT_TRUE(SeesEof(peers_[kicked].fd));
   EXPECT_TRUE(SeesEof(peers_[left].fd));
   EXPECT_EQ(PollNow(server_, 0), kNoEvent) << "a slot the host freed reports no event";

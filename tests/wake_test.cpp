@@ -2,7 +2,6 @@
 // which socket is readable or writable, and a host that wakes on the first piece of a large
 // line still takes it whole, splits glued lines and loses nothing.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +11,7 @@
 
 #include "platform/headless/headless_window.h"
 #include "support/host_run.h"
-#include "support/loopback.h"
+#include "support/loopback_pair.h"
 
 namespace chat::testing {
 namespace {
@@ -39,7 +38,7 @@ TEST(HeadlessWaitTest, EndsOnWhatItWatchesAndSaysWhat) {
        [](HeadlessWindow&, Pair&, Pair& second) { SendAll(second.far, "MESSAGE|x"); }, "--", "r"},
       {"the first one's peer closes", false,
        [](HeadlessWindow&, Pair& first, Pair&) {
-         close(first.far);
+         NetClose(first.far);
          first.far = -1;
        },
        "r-", "-"},

@@ -2,10 +2,6 @@
 // the one connection it accepted, read as a stream (messages may arrive glued together).
 #pragma once
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "support/loopback.h"
@@ -15,28 +11,24 @@ namespace chat::testing {
 class FakeHost : public LoopbackPeer {
  public:
   FakeHost() : listener_(ListenLoopback()), port_(BoundPort(listener_)) {}
-  ~FakeHost() {
-    if (listener_ >= 0) ::close(listener_);
-  }
+  ~FakeHost() { NetClose(listener_); }
 
   uint16_t port() const { return port_; }
 
   // True when a client's connection waits to be accepted.
-  bool HasPendingConnection() {
-    pollfd p{listener_, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
-  }
+  bool HasPendingConnection() { return BecomesReadable(listener_, 0); }
 
   // Takes the connection a client made; false when none comes within a few seconds.
   bool Accept() {
     Adopt(-1);
     if (!BecomesReadable(listener_)) return false;
-    Adopt(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
+    const SocketId accepted = NetAccept(listener_);
+    Adopt(accepted == 0 ? -1 : accepted);
     return fd() >= 0;
   }
 
  private:
-  int listener_ = -1;
+  SocketId listener_ = -1;
   uint16_t port_ = 0;
 };
 

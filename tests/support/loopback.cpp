@@ -1,17 +1,6 @@
 // Raw loopback peers for network tests.
 #include "support/loopback.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-
 namespace chat {
 
 void PrintTo(NetworkEvent event, std::ostream* os) {
@@ -22,78 +11,59 @@ void PrintTo(NetworkEvent event, std::ostream* os) {
 }  // namespace chat
 
 namespace chat::testing {
+namespace {
 
-uint16_t BoundPort(int fd) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  return ntohs(address.sin_port);
+// A connect to a listener on this machine is answered at once; only a full backlog stalls.
+constexpr int kConnectMs = 5000;
+// A blocking send waits as long as its peer does not read; a raw peer gives up after this.
+constexpr int kSendStallMs = 30000;
+
+bool Becomes(SocketId fd, bool read, int timeoutMs) {
+  SocketInterest interest;
+  interest.socket = fd;
+  interest.read = read;
+  interest.write = !read;
+  return NetWaitReady({&interest, 1}, timeoutMs) > 0;
 }
 
-int ConnectLoopback(uint16_t port, ConnectOptions options) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int one = 1;
-  if (options.noDelay) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (options.receiveBuffer > 0) {
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBuffer, sizeof options.receiveBuffer);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+}  // namespace
 
-int ListenLoopback(int backlog) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, backlog) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+SocketId ConnectLoopback(uint16_t port, ConnectOptions options) {
+  if (options.receiveBuffer > 0) return ConnectWithReceiveBuffer(port, options.receiveBuffer);
+  const SocketId fd = NetConnect("127.0.0.1", port, kConnectMs);
+  return fd == 0 ? -1 : fd;
 }
 
 uint16_t FreePort() {
-  const int fd = ListenLoopback(1);
+  const SocketId fd = ListenLoopback(1);
   if (fd < 0) return 0;
   const uint16_t port = BoundPort(fd);
-  close(fd);
+  NetClose(fd);
   return port;
 }
 
-bool BecomesReadable(int fd, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, timeoutMs) > 0;
+bool BecomesReadable(SocketId fd, int timeoutMs) { return Becomes(fd, true, timeoutMs); }
+
+bool BecomesWritable(SocketId fd, int timeoutMs) { return Becomes(fd, false, timeoutMs); }
+
+bool SendAll(SocketId fd, std::string_view text) {
+  while (!text.empty()) {
+    const IoResult sent = NetSendNow(fd, text);
+    if (sent.status == IoStatus::kDone) {
+      text.remove_prefix(static_cast<std::size_t>(sent.bytes));
+    } else if (sent.status != IoStatus::kWouldBlock || !BecomesWritable(fd, kSendStallMs)) {
+      return false;
+    }
+  }
+  return true;
 }
 
-bool SendAll(int fd, std::string_view text) {
-  return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-}
-
-void ResetClose(int fd) {
-  const linger hard{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-  close(fd);
-}
-
-bool SeesEof(int fd, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
+bool SeesEof(SocketId fd, int timeoutMs) {
   char scratch[256];
-  while (poll(&p, 1, timeoutMs) > 0) {
-    const ssize_t got = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (got > 0) continue;
-    if (got == 0 || errno == ECONNRESET) return true;
-    if (errno != EAGAIN && errno != EINTR) return false;
+  while (BecomesReadable(fd, timeoutMs)) {
+    const IoResult got = NetReceiveNow(fd, scratch, sizeof scratch);
+    if (got.status == IoStatus::kDone || got.status == IoStatus::kWouldBlock) continue;
+    return true;
   }
   return false;
 }
@@ -102,22 +72,14 @@ void LoopbackPeer::Drain() {
   if (fd_ < 0 || closed_) return;
   char block[65536];
   for (;;) {
-    const ssize_t n = recv(fd_, block, sizeof block, MSG_DONTWAIT);
-    if (n > 0) {
-      stream_.append(block, static_cast<std::size_t>(n));
+    const IoResult got = NetReceiveNow(fd_, block, sizeof block);
+    if (got.status == IoStatus::kDone) {
+      stream_.append(block, static_cast<std::size_t>(got.bytes));
       continue;
     }
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed_ = true;
+    if (got.status != IoStatus::kWouldBlock) closed_ = true;
     return;
   }
-}
-
-int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 }  // namespace chat::testing

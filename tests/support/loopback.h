@@ -1,17 +1,7 @@
 // Raw loopback peers for network tests: plain sockets on 127.0.0.1 that play the other end of
-// a connection and read it as a stream, the port a listener was given, and a count of open
-// descriptors.
+// a connection and read it as a stream, over the network seam and the tests' own socket seam.
 #pragma once
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -19,6 +9,8 @@
 #include <string_view>
 
 #include "core/connection.h"
+#include "platform/net.h"
+#include "support/test_socket.h"
 #include "support/wait_until.h"
 
 namespace chat {
@@ -30,36 +22,33 @@ void PrintTo(NetworkEvent event, std::ostream* os);
 
 namespace chat::testing {
 
-// The port a socket is bound to (a listener opened on port 0 gets one from the kernel).
-uint16_t BoundPort(int fd);
-
 // Socket options a connection takes before it connects.
 struct ConnectOptions {
-  bool noDelay = false;   // TCP_NODELAY
   int receiveBuffer = 0;  // SO_RCVBUF; 0: the kernel's default
 };
 
-// A blocking connection to 127.0.0.1:port; -1 when refused.
-int ConnectLoopback(uint16_t port, ConnectOptions options = {});
+// A connection to 127.0.0.1:port with TCP_NODELAY, made by NetConnect (blocking on POSIX)
+// unless a receive buffer is asked for; -1 when refused.
+SocketId ConnectLoopback(uint16_t port, ConnectOptions options = {});
 
 // A plain listener on 127.0.0.1 with a kernel-chosen port and no socket options; -1 on
 // failure.
-int ListenLoopback(int backlog = 16);
+inline SocketId ListenLoopback(int backlog = 16) { return ListenPlain(backlog); }
 
 // A port that was free a moment ago: handed out by the kernel, then released.
 uint16_t FreePort();
 
 // True when `fd` has something to read (or a close to report) within `timeoutMs`.
-bool BecomesReadable(int fd, int timeoutMs = 5000);
+bool BecomesReadable(SocketId fd, int timeoutMs = 5000);
+// True when the kernel takes bytes for `fd` within `timeoutMs`.
+bool BecomesWritable(SocketId fd, int timeoutMs = 5000);
 
-// Sends all of `text` from a raw peer; false on failure.
-bool SendAll(int fd, std::string_view text);
-
-// Closes with a reset instead of an orderly shutdown.
-void ResetClose(int fd);
+// Sends all of `text` from a raw peer, waiting for room as a blocking send would; false when
+// the connection broke or took nothing for a long while.
+bool SendAll(SocketId fd, std::string_view text);
 
 // True when the peer's side reads end of file within `timeoutMs` (after any data it sent).
-bool SeesEof(int fd, int timeoutMs = 5000);
+bool SeesEof(SocketId fd, int timeoutMs = 5000);
 
 // One end of a connection, read as a stream (messages may arrive glued together): what came
 // and was not yet taken, and whether the other end has closed or reset it.
@@ -70,9 +59,9 @@ class LoopbackPeer {
   LoopbackPeer& operator=(const LoopbackPeer&) = delete;
   ~LoopbackPeer() { Close(); }
 
-  int fd() const { return fd_; }
+  SocketId fd() const { return fd_; }
 
-  // The bytes in one send call; false when not all of them were taken.
+  // All the bytes, as SendAll sends them; false when not all of them were taken.
   bool Send(std::string_view bytes) { return fd_ >= 0 && SendAll(fd_, bytes); }
 
   // Everything received and not yet taken, after reading what is pending now.
@@ -114,7 +103,7 @@ class LoopbackPeer {
 
   // Ends the connection in order, or with a reset.
   void Close() {
-    if (fd_ >= 0) close(fd_);
+    NetClose(fd_);
     fd_ = -1;
   }
   void Reset() {
@@ -124,7 +113,7 @@ class LoopbackPeer {
 
  protected:
   // Ends the connection held so far and starts afresh on `fd` (-1: none).
-  void Adopt(int fd) {
+  void Adopt(SocketId fd) {
     Close();
     fd_ = fd;
     closed_ = false;
@@ -134,45 +123,9 @@ class LoopbackPeer {
  private:
   void Drain();
 
-  int fd_ = -1;
+  SocketId fd_ = -1;
   bool closed_ = false;  // the other end closed or reset the connection
   std::string stream_;   // received and not yet taken
-};
-
-// How many descriptors this process holds open.
-int OpenDescriptorCount();
-
-// Runs `body` while descriptor 0 is free, so the next descriptor the kernel hands out is 0;
-// stdin is put back afterwards.
-template <typename Body>
-void WithDescriptorZeroFree(Body body) {
-  const int saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
-  close(0);
-  body();
-  if (saved >= 0) {
-    dup2(saved, 0);
-    close(saved);
-  }
-}
-
-inline bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-
-// Both ends of one loopback connection; either is closed by the destructor unless set to -1.
-struct LoopbackPair {
-  LoopbackPair() {
-    const int listener = ListenLoopback(1);
-    near = ConnectLoopback(BoundPort(listener));
-    far = accept(listener, nullptr, nullptr);
-    close(listener);
-  }
-  ~LoopbackPair() {
-    if (near >= 0) close(near);
-    if (far >= 0) close(far);
-  }
-  LoopbackPair(const LoopbackPair&) = delete;
-  LoopbackPair& operator=(const LoopbackPair&) = delete;
-  int near = -1;
-  int far = -1;
 };
 
 }  // namespace chat::testing

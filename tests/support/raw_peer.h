@@ -12,7 +12,7 @@ class RawPeer : public LoopbackPeer {
  public:
   // A blocking connect to 127.0.0.1:port with TCP_NODELAY; false when it is refused.
   bool Connect(uint16_t port) {
-    Adopt(ConnectLoopback(port, {.noDelay = true}));
+    Adopt(ConnectLoopback(port));
     return fd() >= 0;
   }
 };

@@ -1,13 +1,7 @@
 // The room's logins, its reader thread and its count of the numbered lines.
 #include "support/room.h"
 
-#include <poll.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 
 namespace chat::testing {
@@ -60,14 +54,11 @@ bool Room::Join(uint16_t port, int count, std::string* failure) {
 
 void Room::StartReading() {
   if (reading_) return;
-  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  watch_ = std::make_unique<ReadWatch>();
   for (std::size_t i = 0; i < members_.size(); ++i) {
     Member& m = *members_[i];
     if (m.fd < 0) continue;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u32 = static_cast<uint32_t>(i);
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, m.fd, &event) == 0) m.watched = true;
+    if (watch_->Add(m.fd, static_cast<uint32_t>(i))) m.watched = true;
   }
   stop_ = false;
   reading_ = true;
@@ -78,14 +69,13 @@ void Room::StopReading() {
   if (!reading_) return;
   stop_ = true;
   reader_.join();
-  close(epoll_);
-  epoll_ = -1;
+  watch_.reset();
   reading_ = false;
 }
 
 bool Room::SendLine(int i, int seq, std::string_view padding) {
   const std::string message = PublicMessage(NumberedText(seq, padding));
-  const int fd = Fd(i);
+  const SocketId fd = Fd(i);
   {
     std::lock_guard lock(mutex_);
     if (seq >= 0 && static_cast<std::size_t>(seq) < records_.size()) {
@@ -95,19 +85,18 @@ bool Room::SendLine(int i, int seq, std::string_view padding) {
   return SendAll(fd, message);
 }
 
-bool Room::ReadUntil(int fd, std::string& stream, std::string_view text,
+bool Room::ReadUntil(SocketId fd, std::string& stream, std::string_view text,
                      std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::array<char, 4096> block{};
   while (stream.find(text) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-    const ssize_t got = recv(fd, block.data(), block.size(), MSG_DONTWAIT);
-    if (got > 0) {
-      stream.append(block.data(), static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    if (left.count() <= 0 || !BecomesReadable(fd, static_cast<int>(left.count()))) return false;
+    const IoResult got = NetReceiveNow(fd, block.data(), static_cast<int>(block.size()));
+    if (got.status == IoStatus::kDone) {
+      stream.append(block.data(), static_cast<std::size_t>(got.bytes));
+    } else if (got.status != IoStatus::kWouldBlock) {
       return false;
     }
   }
@@ -120,7 +109,7 @@ bool Room::LogInMember(Member& m, uint16_t port) const {
   // The host sends the introductions of everybody present before the newcomer's own.
   const auto introductionWait = std::chrono::milliseconds(5000 + 120 * Size());
   for (int attempt = 0; attempt < 3; ++attempt) {
-    m.fd = ConnectLoopback(port, {.noDelay = true, .receiveBuffer = options_.receiveBuffer});
+    m.fd = ConnectLoopback(port, {.receiveBuffer = options_.receiveBuffer});
     if (m.fd < 0) continue;
     std::string stream;
     if (ReadUntil(m.fd, stream, kDataRequest, std::chrono::seconds(5)) && SendAll(m.fd, reply) &&
@@ -128,7 +117,7 @@ bool Room::LogInMember(Member& m, uint16_t port) const {
       m.stream = stream.substr(stream.find(introduction) + introduction.size());
       return true;
     }
-    close(m.fd);
+    NetClose(m.fd);
     m.fd = -1;
   }
   return false;
@@ -136,24 +125,24 @@ bool Room::LogInMember(Member& m, uint16_t port) const {
 
 void Room::CloseMember(Member& m, bool reset) {
   if (m.fd < 0) return;
-  if (m.watched) epoll_ctl(epoll_, EPOLL_CTL_DEL, m.fd, nullptr);
+  if (m.watched && watch_ != nullptr) watch_->Remove(m.fd);
   m.watched = false;
   if (reset) {
     ResetClose(m.fd);
   } else {
-    close(m.fd);
+    NetClose(m.fd);
   }
   m.fd = -1;
 }
 
 void Room::ReadLoop() {
-  std::array<epoll_event, 256> events{};
+  std::array<uint32_t, 256> ready{};
   std::vector<char> block(1 << 16);
   while (!stop_) {
-    const int ready = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 20);
-    for (int k = 0; k < ready; ++k) {
+    const int count = watch_->Wait(ready, 20);
+    for (int k = 0; k < count; ++k) {
       std::lock_guard lock(mutex_);
-      Member& m = *members_[events[static_cast<std::size_t>(k)].data.u32];
+      Member& m = *members_[ready[static_cast<std::size_t>(k)]];
       if (m.watched) ReadMember(m, block);
     }
   }
@@ -161,17 +150,17 @@ void Room::ReadLoop() {
 
 void Room::ReadMember(Member& m, std::vector<char>& block) {
   for (;;) {
-    const ssize_t got = recv(m.fd, block.data(), block.size(), MSG_DONTWAIT);
-    if (got > 0) {
+    const IoResult got = NetReceiveNow(m.fd, block.data(), static_cast<int>(block.size()));
+    if (got.status == IoStatus::kDone) {
       const SteadyTime now = std::chrono::steady_clock::now();
-      bytes_ += got;
-      m.stream.append(block.data(), static_cast<std::size_t>(got));
+      bytes_ += got.bytes;
+      m.stream.append(block.data(), static_cast<std::size_t>(got.bytes));
       TakeLines(m, now);
       continue;
     }
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got.status == IoStatus::kWouldBlock) return;
     m.closedByHost = true;
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, m.fd, nullptr);
+    watch_->Remove(m.fd);
     m.watched = false;
     return;
   }

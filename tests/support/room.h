@@ -16,6 +16,7 @@
 
 #include "core/protocol.h"
 #include "support/loopback.h"
+#include "support/test_socket.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
@@ -62,7 +63,7 @@ class Room {
   const std::string& Name(int i) const { return members_[At(i)]->name; }
   ColourNumber Colour(int i) const { return members_[At(i)]->colour; }
   std::string Label(int i) const { return PeerLabel(Name(i), kAddress); }
-  int Fd(int i) const { return members_[At(i)]->fd; }
+  SocketId Fd(int i) const { return members_[At(i)]->fd; }
 
   // Numbered lines 0 to count-1 are recorded from now on; earlier records are dropped.
   void ExpectLines(int count) {
@@ -130,8 +131,8 @@ class Room {
   struct Member {
     std::string name;
     ColourNumber colour = 0;
-    int fd = -1;
-    bool watched = false;       // in the reader's epoll set
+    SocketId fd = -1;
+    bool watched = false;       // in the reader's watch
     bool closedByHost = false;  // the reader saw end of file or a reset
     std::string stream;         // received, not yet taken as a line
     std::vector<int> lines;     // sequence numbers received, in order
@@ -152,7 +153,7 @@ class Room {
                    std::chrono::milliseconds timeout) const;
 
   // Reads until the stream holds `text`; false on timeout, close or error.
-  static bool ReadUntil(int fd, std::string& stream, std::string_view text,
+  static bool ReadUntil(SocketId fd, std::string& stream, std::string_view text,
                         std::chrono::milliseconds timeout);
 
   bool LogInMember(Member& m, uint16_t port) const;
@@ -175,7 +176,7 @@ class Room {
   std::vector<LineRecord> records_;
   int garbled_ = 0;
   std::atomic<int64_t> bytes_{0};
-  int epoll_ = -1;
+  std::unique_ptr<ReadWatch> watch_;  // while reading
   bool reading_ = false;
   std::atomic<bool> stop_{false};
   std::thread reader_;

@@ -2,11 +2,6 @@
 // return at once, with its server open on a port the system chose.
 #pragma once
 
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +20,7 @@
 #include "support/log_lines.h"
 #include "support/raw_peer.h"
 #include "support/server_look.h"
+#include "support/test_socket.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
@@ -34,10 +30,7 @@ class SteppedHost {
   SteppedHost() {
     OpenHostWindow(window);
     OpenServer(host.server, 0);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(host.server.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = BoundPort(host.server.listener);
   }
   ~SteppedHost() { CloseServer(host.server); }
 
@@ -107,11 +100,8 @@ class SteppedHost {
   bool Delivered() {
     for (const Connection& c : host.server.slots) {
       if (c.id == kFreeSlot) continue;
-      int unacknowledged = 0;
       if (HasBacklog(c)) return false;
-      if (::ioctl(static_cast<int>(c.id), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
-        return false;
-      }
+      if (UnsentBytes(c.id) > 0) return false;
     }
     return true;
   }

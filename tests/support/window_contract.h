@@ -4,15 +4,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/net.h"
 #include "platform/window.h"
 #include "support/loopback.h"
+#include "support/test_socket.h"
 
 namespace chat::testing {
 
@@ -132,9 +132,9 @@ inline std::string Marks(const std::vector<SocketInterest>& sockets) {
 
 TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtItsTime) {
   Window& w = this->window_;
-  LoopbackPair pair;
-  ASSERT_GE(pair.far, 0);
-  std::vector<SocketInterest> sockets = {{pair.near}};
+  SocketId pair[2];
+  ASSERT_TRUE(ConnectedPair(pair[0], pair[1]));
+  std::vector<SocketInterest> sockets = {{pair[0], true, false, false}};
   using Clock = std::chrono::steady_clock;
   constexpr uint32_t kLong = 30000;
 
@@ -143,41 +143,62 @@ TYPED_TEST_P(WindowContractTest, TheWaitEndsAtOnceForAnEventOrASocketAndElseAtIt
   EXPECT_FALSE(sockets[0].readable);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15)) << "it waited its time";
 
-  ASSERT_TRUE(SendAll(pair.far, "x"));
+  ASSERT_EQ(NetSendNow(pair[1], "x").bytes, 1);
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "a socket ends it";
   EXPECT_TRUE(sockets[0].readable);
   char byte;
-  ASSERT_EQ(::recv(pair.near, &byte, sizeof byte, 0), 1);
+  ASSERT_EQ(NetReceiveNow(pair[0], &byte, 1).bytes, 1);
 
   TypeParam::MakeEvent(this->window_, kButtonId);
   start = Clock::now();
   w.WaitForInput(sockets, kLong);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLong / 3)) << "an event ends it";
   EXPECT_EQ(w.NextEvent().kind, WindowEvent::Kind::kControl) << "the wait takes no event";
+  NetClose(pair[0]);
+  NetClose(pair[1]);
 }
+
+// Both ends of one connected pair, closed at the end unless set to -1.
+struct PairOfEnds {
+  PairOfEnds() { made = ConnectedPair(watched, peer); }
+  ~PairOfEnds() {
+    NetClose(watched);
+    NetClose(peer);
+  }
+  PairOfEnds(const PairOfEnds&) = delete;
+  PairOfEnds& operator=(const PairOfEnds&) = delete;
+  SocketId watched = -1;
+  SocketId peer = -1;
+  bool made = false;
+};
 
 // Bytes, a peer's orderly close and a reset make a socket readable, room makes one asked for
 // writing writable; a quiet one is neither, also when an event of the window ends the wait,
 // and nothing of an earlier answer lingers.
 TYPED_TEST_P(WindowContractTest, TheWaitSaysWhichSocketsAreReadableOrWritable) {
   Window& w = this->window_;
-  LoopbackPair quiet, loud, closing, resetting, roomy;
-  ASSERT_GE(roomy.far, 0);
-  ASSERT_TRUE(SendAll(loud.far, "x"));
-  ::close(closing.far);
-  closing.far = -1;
-  ResetClose(resetting.far);
-  resetting.far = -1;
-  for (int fd : {loud.near, closing.near, resetting.near}) ASSERT_TRUE(BecomesReadable(fd));
-  std::vector<SocketInterest> sockets = {
-      {quiet.near}, {loud.near}, {closing.near}, {resetting.near}, {roomy.near, false, true}};
+  PairOfEnds quiet, loud, closing, resetting, roomy;
+  for (const PairOfEnds* p : {&quiet, &loud, &closing, &resetting, &roomy}) ASSERT_TRUE(p->made);
+  ASSERT_EQ(NetSendNow(loud.peer, "x").bytes, 1);
+  NetClose(closing.peer);
+  closing.peer = -1;
+  ResetClose(resetting.peer);
+  resetting.peer = -1;
+  for (SocketId fd : {loud.watched, closing.watched, resetting.watched}) {
+    ASSERT_TRUE(BecomesReadable(fd));
+  }
+  std::vector<SocketInterest> sockets = {{quiet.watched},
+                                         {loud.watched},
+                                         {closing.watched},
+                                         {resetting.watched},
+                                         {roomy.watched, false, true}};
   w.WaitForInput(sockets, 30000);
   EXPECT_EQ(Marks(sockets), "- r r r w") << "quiet, bytes, closed, reset, room";
 
   char byte;
-  ASSERT_EQ(::recv(loud.near, &byte, sizeof byte, 0), 1);
+  ASSERT_EQ(NetReceiveNow(loud.watched, &byte, 1).bytes, 1);
   sockets.resize(2);  // the quiet one and the one read empty, their flags still set
   sockets[0].readable = sockets[0].writable = true;
   TypeParam::MakeEvent(this->window_, kButtonId);

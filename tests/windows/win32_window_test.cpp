@@ -272,19 +272,19 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
 TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
   OpenHostWindow(window);
   Drain();
-  const int listener = testing::ListenLoopback();
+  const SocketId listener = testing::ListenLoopback();
   ASSERT_GE(listener, 0);
-  const int near = testing::ConnectLoopback(testing::BoundPort(listener));
-  const int far = accept4(listener, nullptr, nullptr, 0);
-  const int other = testing::ConnectLoopback(testing::BoundPort(listener));
-  ASSERT_GE(far, 0);
+  const SocketId watched = testing::ConnectLoopback(testing::BoundPort(listener));
+  const SocketId peer = NetAccept(listener);
+  const SocketId other = testing::ConnectLoopback(testing::BoundPort(listener));
+  ASSERT_GT(peer, 0);
   ASSERT_GE(other, 0);
   for (int round = 0; round < 3; ++round) {
-    std::vector<SocketInterest> sockets = {{near}};
+    std::vector<SocketInterest> sockets = {{watched}};
     if (round == 1) sockets.push_back({other});
     std::thread sender([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      testing::SendAll(far, "x");
+      testing::SendAll(peer, "x");
     });
     const auto start = std::chrono::steady_clock::now();
     window.WaitForInput(sockets, 60000);
@@ -296,13 +296,13 @@ TEST_F(Win32WindowTest, WaitWakesForBytesArrivingDuringIt) {
       EXPECT_FALSE(sockets[1].readable) << "the quiet one";
     }
     char byte = 0;
-    EXPECT_EQ(recv(near, &byte, sizeof byte, 0), 1);
+    EXPECT_EQ(NetReceiveNow(watched, &byte, sizeof byte).bytes, 1);
     Drain();
   }
-  close(near);
-  close(far);
-  close(other);
-  close(listener);
+  NetClose(watched);
+  NetClose(peer);
+  NetClose(other);
+  NetClose(listener);
 }
 
 TEST_F(Win32WindowTest, ControlsKeepTheirStateAsTheSeamSays) {

@@ -1,3 +1,0 @@
-// Stands in for <poll.h> in the Windows build of the test suites.
-#pragma once
-#include "posix_sockets.h"
