@@ -9,7 +9,6 @@
 
 #include "platform/headless/headless_window.h"
 #include "platform/win32/win32_window.h"
-#include "posix_sockets.h"
 #include "support/window_contract.h"
 
 namespace chat::testing {
