@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/chat_log.h"
+#include "core/control_table.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "host/host_window.h"
 #include "host/login.h"
 
 namespace chat {
@@ -59,7 +61,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
   for (const ClientEntry& entry : host.clients) SendToClient(host, entry.connectionId, relayed);
-  host.frame.window.AskForAttention();
+  AnnounceArrival(host.frame.window, kReadAloudBox, line);
 }
 
 void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
@@ -70,8 +72,9 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
   if (SameText(addressee, kHostName)) {
     SendToClient(host, from.connectionId,
                  ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
-    Log(host, PersonalLine(from.name, text), from.colour);
-    host.frame.window.AskForAttention();
+    const std::string line = PersonalLine(from.name, text);
+    Log(host, line, from.colour);
+    AnnounceArrival(host.frame.window, kReadAloudBox, line);
     return;
   }
   bool delivered = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/control_rows.h"
@@ -47,6 +48,7 @@ TEST(ClientWindowTest, EveryControlAsCreated) {
       {11, K::kDropDownList, 60, 190, 120, 20, "", false, false},
       {12, K::kStaticText, 20, 93, 70, 25, "Server-IP:", true, false},
       {13, K::kAddressField, 90, 90, 90, 20, "127.0.0.1", true, false},
+      {14, K::kCheckBox, 110, 150, 70, 20, "Vorlesen", true, true},
   };
   HeadlessWindow window;
   OpenClientWindow(window);  // no pass yet, so the creation geometry stands
@@ -58,13 +60,35 @@ TEST(ClientWindowTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast)
   HeadlessWindow window;
   OpenClientWindow(window);
   std::vector<std::string> expected = {"open Chat-Client"};
-  for (int id = 0; id <= 13; ++id) {
+  for (int id = 0; id <= 14; ++id) {
     expected.push_back("create " + std::to_string(id));
     if (id == 6 || (id >= 8 && id <= 11)) expected.push_back("enable " + std::to_string(id) + " 0");
     if (id == 9) expected.push_back("check 9 1");
+    if (id == 14) expected.push_back("check 14 1");
   }
   expected.push_back("shortcut 0");
   EXPECT_EQ(window.Journal(), expected);
+}
+
+TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort) {
+  HeadlessWindow window;
+  OpenClientWindow(window);
+  static constexpr struct {
+    int id;
+    std::string_view name;
+    int label;
+  } kNamed[] = {
+      {kPortField, "Port-Number", 3},       {kAddressField, "Server-IP", 12},
+      {kChatLogId, "Chatverlauf", 0},       {kInputField, "Nachricht", 0},
+      {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+  };
+  for (const auto& named : kNamed) {
+    const HeadlessControl control = *window.Control(named.id);
+    EXPECT_EQ(control.accessibleName, named.name) << named.id;
+    EXPECT_FALSE(control.accessibleDescription.empty()) << named.id;
+    EXPECT_EQ(control.labelId, named.label) << named.id;
+  }
+  EXPECT_EQ(window.Control(kAddressField)->tabStopAfter, kPortField);
 }
 
 TEST(ClientWindowTest, NoControlWithoutAWindow) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/chat_log.h"
@@ -64,6 +65,7 @@ TEST_F(HostStartupTest, EveryControlAsCreated) {
       {12, K::kOptionButton, 20, 350, 160, 20, "An alle", false, true},
       {13, K::kOptionButton, 20, 370, 30, 20, "An", false, false},
       {14, K::kDropDownList, 60, 370, 120, 20, "", false, false},
+      {15, K::kCheckBox, 110, 330, 70, 20, "Vorlesen", true, true},
   };
   OpenHostWindow(window);  // no pass yet, so the creation geometry stands
   chat::testing::ExpectCreatedControls(window, kRows);
@@ -73,15 +75,35 @@ TEST_F(HostStartupTest, EveryControlAsCreated) {
 TEST_F(HostStartupTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast) {
   OpenHostWindow(window);
   std::vector<std::string> expected = {"open Chat-Server"};
-  for (int id = 0; id <= 14; ++id) {
+  for (int id = 0; id <= 15; ++id) {
     expected.push_back("create " + std::to_string(id));
-    if (id == 5 || id == 6 || id == 8 || id == 9 || id >= 11) {
+    if (id == 5 || id == 6 || id == 8 || id == 9 || (id >= 11 && id <= 14)) {
       expected.push_back("enable " + std::to_string(id) + " 0");
     }
     if (id == 12) expected.push_back("check 12 1");
+    if (id == 15) expected.push_back("check 15 1");
   }
   expected.push_back("shortcut 0");
   EXPECT_EQ(window.Journal(), expected);
+}
+
+TEST_F(HostStartupTest, ControlsWithoutCaptionAreNamedForScreenReaders) {
+  OpenHostWindow(window);
+  static constexpr struct {
+    int id;
+    std::string_view name;
+    int label;
+  } kNamed[] = {
+      {kPortField, "Port-Number", 3},       {kChatLogId, "Chatverlauf", 0},
+      {kInputField, "Nachricht", 0},        {kClientListBox, "Teilnehmer", 0},
+      {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+  };
+  for (const auto& named : kNamed) {
+    const HeadlessControl control = *window.Control(named.id);
+    EXPECT_EQ(control.accessibleName, named.name) << named.id;
+    EXPECT_FALSE(control.accessibleDescription.empty()) << named.id;
+    EXPECT_EQ(control.labelId, named.label) << named.id;
+  }
 }
 
 TEST_F(HostStartupTest, NoControlWithoutAWindow) {

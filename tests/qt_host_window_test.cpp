@@ -39,7 +39,7 @@ using testing::TabWalk;
 using Kind = WindowEvent::Kind;
 using K = ControlKind;
 
-constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // The window once the first pass has laid it out.
 constexpr ExpectedControl kStarted[] = {
@@ -58,6 +58,7 @@ constexpr ExpectedControl kStarted[] = {
     {12, K::kOptionButton, 20, 350, 160, 20, "An alle", false, true},
     {13, K::kOptionButton, 20, 370, 30, 20, "An", false, false},
     {14, K::kDropDownList, 60, 370, 120, 20, "", false, false},
+    {15, K::kCheckBox, 110, 330, 70, 20, "Vorlesen", true, true},
 };
 
 class QtHostWindowTest : public ::testing::Test {
@@ -98,7 +99,8 @@ TEST_F(QtHostWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Server"));
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(0, 0));
   EXPECT_EQ(frame->size(), QSize(640, 700));
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 15);
+  // The controls and the hidden notification that screen readers speak.
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 17);
   testing::ExpectStandingControls(window, kStarted, kChatLogId);
   EXPECT_EQ(Focused(), kServerButton) << "the first tab stop has the focus at start";
 }
@@ -109,8 +111,8 @@ TEST_F(QtHostWindowTest, TabVisitsEnabledControlsInCreationOrder) {
     bool serverOpen;
     std::vector<int> order;
   } kCases[] = {
-      {"at start", false, {1, 2, 4, 1}},
-      {"server open", true, {1, 4, 5, 6, 8, 9, 11, 12, 13, 14, 1}},
+      {"at start", false, {1, 2, 4, 15, 1}},
+      {"server open", true, {1, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 1}},
   };
   for (const auto& c : kCases) {
     if (c.serverOpen) OpenServer();
