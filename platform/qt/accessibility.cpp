@@ -9,7 +9,6 @@
 
 #include "platform/qt/address_field.h"
 #include "platform/qt/cp1252.h"
-#include "platform/qt/option_button.h"
 
 namespace chat {
 namespace {
@@ -118,10 +117,12 @@ class AddressAccessible final : public QAccessibleWidget, public QAccessibleText
   AddressField* whole_;
 };
 
-QAccessibleInterface* Factory(const QString&, QObject* object) {
+QAccessibleInterface* Factory(const QString& key, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (widget == nullptr) return nullptr;
-  if (dynamic_cast<OptionButton*>(widget) != nullptr) return new OptionAccessible(widget);
+  // By the class name: Qt asks already while the button is being made, before it is one
+  // of ours; every radio button of the window is an option button.
+  if (key == QLatin1String("QRadioButton")) return new OptionAccessible(widget);
   if (auto* whole = qobject_cast<AddressField*>(widget))
     return new AddressAccessible(widget, whole);
   if (auto* whole = qobject_cast<AddressField*>(widget->parentWidget());
