@@ -5,10 +5,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "platform/qt/accessibility.h"
 #include "platform/qt/address_field.h"
@@ -120,6 +123,24 @@ TEST_F(QtAccessibilityTest, ArrivingLinesShowTheNotificationAndAFloodIsCounted) 
   EXPECT_TRUE(QTest::qWaitFor([&] { return announcer->spoken() == 2; }, 5000));
   EXPECT_EQ(announcer->lastSpoken(), QStringLiteral("3 neue Nachrichten"));
   EXPECT_EQ(note->accessibleName(), QStringLiteral("3 neue Nachrichten"));
+}
+
+TEST(QtNamedColoursTest, TheColourChooserNamesItsColoursAndTakesTheOneChosen) {
+  QColorDialog dialog(QColor(0x00c800));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  AddNamedColours(dialog);
+  auto* list = dialog.findChild<QComboBox*>(QStringLiteral("namedColours"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->accessibleName(), QStringLiteral("Benannte Farbe"));
+  EXPECT_EQ(list->currentText(), QStringLiteral(u"Gr\u00fcn")) << "the colour it opened on";
+  const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [&](const QLabel* label) { return label->buddy() == list; }));
+  const int blue = list->findText(QStringLiteral("Blau"));
+  ASSERT_GE(blue, 0);
+  list->setCurrentIndex(blue);
+  Q_EMIT list->activated(blue);
+  EXPECT_EQ(dialog.currentColor(), QColor(0x0000ff));
 }
 
 }  // namespace

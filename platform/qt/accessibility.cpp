@@ -4,6 +4,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtGlobal>
 
@@ -135,7 +139,44 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
   return nullptr;
 }
 
+struct NamedColour {
+  const char16_t* name;
+  QRgb rgb;
+};
+
+constexpr NamedColour kNamedColours[] = {
+    {u"Schwarz", 0x000000},       {u"Wei\u00df", 0xffffff},     {u"Grau", 0x808080},
+    {u"Hellgrau", 0xc0c0c0},      {u"Rot", 0xff0000},           {u"Dunkelrot", 0x800000},
+    {u"Orange", 0xff8000},        {u"Gelb", 0xffff00},          {u"Braun", 0x804000},
+    {u"Hellgr\u00fcn", 0x00ff00}, {u"Gr\u00fcn", 0x00c800},     {u"Dunkelgr\u00fcn", 0x008000},
+    {u"T\u00fcrkis", 0x00ffff},   {u"Blaugr\u00fcn", 0x008080}, {u"Hellblau", 0x80c0ff},
+    {u"Blau", 0x0000ff},          {u"Dunkelblau", 0x000080},    {u"Violett", 0x800080},
+    {u"Magenta", 0xff00ff},       {u"Rosa", 0xffc0cb},
+};
+
 }  // namespace
+
+void AddNamedColours(QColorDialog& dialog) {
+  auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+  if (layout == nullptr) return;
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(QStringLiteral("Benannte &Farbe:"), &dialog);
+  auto* list = new QComboBox(&dialog);
+  list->setObjectName(QStringLiteral("namedColours"));
+  list->setAccessibleName(QStringLiteral("Benannte Farbe"));
+  list->setAccessibleDescription(QStringLiteral("W\u00e4hlt eine Farbe mit ihrem Namen"));
+  label->setBuddy(list);
+  for (const NamedColour& colour : kNamedColours) {
+    list->addItem(QString::fromUtf16(colour.name), QColor(colour.rgb));
+  }
+  list->setCurrentIndex(list->findData(dialog.currentColor()));
+  QObject::connect(list, &QComboBox::activated, &dialog, [&dialog, list](int index) {
+    dialog.setCurrentColor(list->itemData(index).value<QColor>());
+  });
+  row->addWidget(label);
+  row->addWidget(list, 1);
+  layout->insertLayout(0, row);
+}
 
 void InstallAccessibility() {
   static const bool installed = [] {

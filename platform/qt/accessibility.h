@@ -3,6 +3,7 @@
 // reader speaks each time it is shown.
 #pragma once
 
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,10 @@ namespace chat {
 
 // Installs the interfaces for the whole application; later calls do nothing.
 void InstallAccessibility();
+
+// Adds a list of named colours above the colour chooser's own parts: Qt's grid of basic
+// colours says nothing to a screen reader, the list names each colour it chooses.
+void AddNamedColours(QColorDialog& dialog);
 
 // The hidden notification of a window. Announce speaks at the pace of AnnouncePacer: lines
 // held back are spoken when their time comes, while the window waits in Qt's dispatcher.
