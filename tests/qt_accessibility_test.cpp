@@ -43,6 +43,9 @@ TEST_F(QtAccessibilityTest, NamesDescriptionsAndLabels) {
   EXPECT_EQ(input->text(QAccessible::Name), QStringLiteral("Nachricht"));
   EXPECT_EQ(input->text(QAccessible::Description), QStringLiteral("Enter sendet"));
   EXPECT_EQ(window_.control(14)->accessibleName(), QStringLiteral(u"Empf\u00e4nger"));
+  const auto comboLabels = Of(window_.control(14))->relations(QAccessible::Label);
+  ASSERT_EQ(comboLabels.size(), 1) << "Qt names a combo box by its entry, its label by relation";
+  EXPECT_EQ(comboLabels.front().first->text(QAccessible::Name), QStringLiteral(u"Empf\u00e4nger"));
   EXPECT_EQ(qobject_cast<QLabel*>(window_.control(3))->buddy(), window_.control(2));
   const auto labels = Of(window_.control(2))->relations(QAccessible::Label);
   ASSERT_EQ(labels.size(), 1);

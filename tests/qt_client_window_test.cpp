@@ -148,8 +148,9 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Client"));
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(641, 0));
   EXPECT_EQ(frame->size(), QSize(640, 350));
-  // The controls and the hidden notification that screen readers speak.
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 16);
+  // The controls, the hidden notification that screen readers speak and the hidden label
+  // that names the recipients for them.
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 17);
   chat::testing::ExpectStandingControls(window, kStarted, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }

@@ -99,8 +99,9 @@ TEST_F(QtHostWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Server"));
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(0, 0));
   EXPECT_EQ(frame->size(), QSize(640, 700));
-  // The controls and the hidden notification that screen readers speak.
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 17);
+  // The controls, the hidden notification that screen readers speak and the hidden label
+  // that names the recipients for them.
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 18);
   testing::ExpectStandingControls(window, kStarted, kChatLogId);
   EXPECT_EQ(Focused(), kServerButton) << "the first tab stop has the focus at start";
 }

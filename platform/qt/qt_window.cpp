@@ -203,6 +203,13 @@ void QtWindow::SetAccessibleName(int id, std::string_view name, std::string_view
   if (c == nullptr) return;
   c->widget->setAccessibleName(FromCp1252(name));
   c->widget->setAccessibleDescription(FromCp1252(description));
+  // Qt gives a combo box its chosen entry as its name on Linux, its label by relation: a
+  // hidden label carries the name there.
+  if (c->kind == ControlKind::kDropDownList && !name.empty()) {
+    auto* label = new QLabel(FromCp1252(name), frame_.get());
+    label->hide();
+    label->setBuddy(c->widget);
+  }
 }
 
 void QtWindow::LinkLabel(int labelId, int controlId) {

@@ -5,6 +5,7 @@ usage: a11y_probe.py tree TITLE             every focusable control named; print
        a11y_probe.py radios TITLE NAME...   radio buttons of these names
        a11y_probe.py logline TITLE TEXT     the log's last line holds TEXT
        a11y_probe.py focus TITLE            prints the focused control's name
+       a11y_probe.py labelled TITLE ROLE LABEL  the one control of ROLE is labelled LABEL
        a11y_probe.py listen TITLE TEXT READY SECONDS
                                             waits for a notification of TEXT being shown,
                                             writes READY once it listens
@@ -83,6 +84,17 @@ def logline(title, expected):
         fail(f"the log's last line is {lines[-1:]!r}")
 
 
+def labelled(title, role, label):
+    found = [n for n, _ in walk(window(title)) if n.getRoleName() == role]
+    if len(found) != 1:
+        fail(f"{len(found)} controls of the role {role!r}")
+    names = [target.name for relation in found[0].getRelationSet()
+             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+             for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+    if label not in names:
+        fail(f"the {role} is labelled {names!r}, not {label!r}")
+
+
 def focus(title):
     for node, _ in walk(window(title)):
         if node.getState().contains(pyatspi.STATE_FOCUSED):
@@ -118,4 +130,5 @@ if __name__ == "__main__":
      "radios": lambda: radios(title, rest),
      "logline": lambda: logline(title, rest[0]),
      "focus": lambda: focus(title),
+     "labelled": lambda: labelled(title, *rest),
      "listen": lambda: listen(title, *rest)}[command]()

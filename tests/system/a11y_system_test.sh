@@ -52,6 +52,8 @@ join_client Eva "#00c800" || fail "Eva could not join"
 "${probe[@]}" address Chat-Client Server-IP 127.0.0.1 || fail "the address field"
 for title in Chat-Server Chat-Client; do
   "${probe[@]}" radios "$title" "An alle" "An" || fail "the option buttons of $title"
+  # Qt names a combo box by its chosen entry; its label says what it is.
+  "${probe[@]}" labelled "$title" "combo box" "Empfänger" || fail "the recipients of $title"
 done
 
 # The focus stays in the client's input field, where it went after the join.
