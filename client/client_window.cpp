@@ -26,6 +26,17 @@ constexpr ControlRow kClientControls[] = {
     {{kRecipientCombo, K::kDropDownList, 60, 190, 120, 20, ""}, true},
     {{12, K::kStaticText, 20, 93, 70, 25, "Server-IP:"}},
     {{kAddressField, K::kAddressField, 90, 90, 90, 20, "127.0.0.1"}},
+    // Beside "Crazy-Speech", where nothing lies at the smallest size either.
+    {{kReadAloudBox, K::kCheckBox, 110, 150, 70, 20, "Vorlesen"}, false, true},
+};
+
+constexpr AccessRow kClientNames[] = {
+    {kPortField, "Port-Number", "Port des Servers", 3},
+    {kAddressField, "Server-IP", "IPv4-Adresse des Servers", 12},
+    {kChatLogId, "Chatverlauf", "Alle Zeilen des Chats, die neueste unten"},
+    {kInputField, "Nachricht", "Enter sendet die Nachricht"},
+    {kRecipientCombo, "Empf\xE4nger", "Wem eine pers\xF6nliche Nachricht gilt"},
+    {kReadAloudBox, "Vorlesen", "Neue Zeilen der anderen vorlesen"},
 };
 
 }  // namespace
@@ -35,6 +46,8 @@ void OpenClientWindow(Window& window) {
                       {"Chat-Client", kClientWindowX, 0, kClientInnerWidth, kClientInnerHeight,
                        kClientMinInnerWidth, kClientMinInnerHeight},
                       kClientControls, kReturnShortcut);
+  DescribeControls(window, kClientNames);
+  window.PlaceTabStopAfter(kAddressField, kPortField);
 }
 
 void LayOutClientWindow(Window& window, int width, int height) {

@@ -20,6 +20,7 @@ constexpr int kToAllOption = 9;
 constexpr int kToOneOption = 10;
 constexpr int kRecipientCombo = 11;
 constexpr int kAddressField = 13;
+constexpr int kReadAloudBox = 14;  // "Vorlesen": a screen reader speaks arriving lines
 constexpr int kReturnShortcut = 0;
 
 // The log and the input row, laid out and read as both windows do.
@@ -34,8 +35,9 @@ constexpr int kClientMinInnerWidth = 400;
 constexpr int kClientMinInnerHeight = 260;
 
 // Opens the window at x 641, y 0 with its controls in table order, each disabled and chosen
-// as the table says right after its creation, and the Return shortcut last. Creates nothing
-// when the window cannot be opened.
+// as the table says right after its creation, and the Return shortcut last; then names the
+// controls for screen readers and puts the address field's tab stop behind the port's. Creates
+// nothing when the window cannot be opened.
 void OpenClientWindow(Window& window);
 
 // Rebuilds the recipients: "Host", then every peer in order; afterwards none is selected.

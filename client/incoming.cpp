@@ -5,6 +5,7 @@
 
 #include "client/client_window.h"
 #include "client/join.h"
+#include "core/control_table.h"
 #include "core/protocol.h"
 #include "core/text.h"
 
@@ -79,7 +80,9 @@ void HandleIncoming(ClientState& state, std::string_view message) {
   } else if (SameText(kind, kColor)) {
     const ColorLine line = ReadColorLine(message);
     LogLine(state, line.displayText, line.colour, true);
-    if (!WrittenBy(state.ownName, line.displayText)) state.frame.window.AskForAttention();
+    if (!WrittenBy(state.ownName, line.displayText)) {
+      AnnounceArrival(state.frame.window, kReadAloudBox, line.displayText);
+    }
   } else {
     LogLine(state, "Error in Message!", kRed200, true);
   }

@@ -14,4 +14,16 @@ void OpenWindowFromTable(Window& window, const WindowSpec& spec, std::span<const
   window.AddReturnShortcut(returnShortcut);
 }
 
+void DescribeControls(Window& window, std::span<const AccessRow> rows) {
+  for (const AccessRow& row : rows) {
+    window.SetAccessibleName(row.id, row.name, row.description);
+    if (row.labelId != 0) window.LinkLabel(row.labelId, row.id);
+  }
+}
+
+void AnnounceArrival(Window& window, int readAloudBox, std::string_view line) {
+  window.AskForAttention();
+  if (window.IsChecked(readAloudBox)) window.Announce(line);
+}
+
 }  // namespace chat

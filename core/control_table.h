@@ -11,7 +11,16 @@ namespace chat {
 struct ControlRow {
   ControlSpec spec;
   bool disabledAtStart = false;
-  bool chosenAtStart = false;  // the option button chosen at start
+  bool chosenAtStart = false;  // the option button chosen, the check box ticked at start
+};
+
+// What a screen reader is told of one control: its German name and description, and the
+// static text that labels it (0 for none).
+struct AccessRow {
+  int id = 0;
+  std::string_view name;
+  std::string_view description;
+  int labelId = 0;
 };
 
 // Opens the window, then creates the controls in table order, each disabled and chosen as
@@ -19,5 +28,16 @@ struct ControlRow {
 // nothing when the window cannot be opened.
 void OpenWindowFromTable(Window& window, const WindowSpec& spec, std::span<const ControlRow> rows,
                          int returnShortcut);
+
+}  // namespace chat
+
+namespace chat {
+
+// Names the controls of an open window for assistive technology.
+void DescribeControls(Window& window, std::span<const AccessRow> rows);
+
+// A line that arrived from someone else: the window asks for the user's eye and, while the
+// check box "Vorlesen" is ticked, a screen reader speaks the line.
+void AnnounceArrival(Window& window, int readAloudBox, std::string_view line);
 
 }  // namespace chat

@@ -24,6 +24,17 @@ constexpr ControlRow kHostControls[] = {
     {{kToAllOption, K::kOptionButton, 20, 350, 160, 20, "An alle"}, true, true},
     {{kToOneOption, K::kOptionButton, 20, 370, 30, 20, "An"}, true},
     {{kRecipientCombo, K::kDropDownList, 60, 370, 120, 20, ""}, true},
+    // Beside "Crazy-Speech", where nothing lies at the smallest size either.
+    {{kReadAloudBox, K::kCheckBox, 110, 330, 70, 20, "Vorlesen"}, false, true},
+};
+
+constexpr AccessRow kHostNames[] = {
+    {kPortField, "Port-Number", "Port, auf dem der Server lauscht", 3},
+    {kChatLogId, "Chatverlauf", "Alle Zeilen des Chats, die neueste unten"},
+    {kInputField, "Nachricht", "Enter sendet die Nachricht"},
+    {kClientListBox, "Teilnehmer", "Die angemeldeten Teilnehmer"},
+    {kRecipientCombo, "Empf\xE4nger", "Wem eine pers\xF6nliche Nachricht gilt"},
+    {kReadAloudBox, "Vorlesen", "Neue Zeilen der Teilnehmer vorlesen"},
 };
 
 }  // namespace
@@ -33,6 +44,7 @@ void OpenHostWindow(Window& window) {
                       {"Chat-Server", 0, 0, kHostInnerWidth, kHostInnerHeight, kHostMinInnerWidth,
                        kHostMinInnerHeight},
                       kHostControls, kReturnShortcut);
+  DescribeControls(window, kHostNames);
 }
 
 void LayOutHostWindow(Window& window, int width, int height) {

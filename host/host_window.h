@@ -18,6 +18,7 @@ constexpr int kCrazySpeechBox = 11;
 constexpr int kToAllOption = 12;
 constexpr int kToOneOption = 13;
 constexpr int kRecipientCombo = 14;
+constexpr int kReadAloudBox = 15;  // "Vorlesen": a screen reader speaks arriving lines
 constexpr int kReturnShortcut = 0;
 
 // The log and the input row, laid out and read as both windows do.

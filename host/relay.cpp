@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/chat_log.h"
+#include "core/control_table.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
 #include "host/delivery.h"
+#include "host/host_window.h"
 
 namespace chat {
 namespace {
@@ -60,7 +62,7 @@ void RelayPublic(HostState& host, std::size_t sender, std::string_view message) 
   Log(host, line, from.colour);
   const std::string relayed = ColorMessage(from.colour, line);
   SendInTurnToAll(host, relayed);
-  host.frame.window.AskForAttention();
+  AnnounceArrival(host.frame.window, kReadAloudBox, line);
 }
 
 void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
@@ -71,8 +73,9 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
   if (SameText(addressee, kHostName)) {
     SendInTurn(host, from.connectionId,
                ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
-    Log(host, PersonalLine(from.name, text), from.colour);
-    host.frame.window.AskForAttention();
+    const std::string line = PersonalLine(from.name, text);
+    Log(host, line, from.colour);
+    AnnounceArrival(host.frame.window, kReadAloudBox, line);
     return;
   }
   bool delivered = false;

@@ -89,6 +89,20 @@ class Window {
   // is not the active window; nothing while it is.
   virtual void AskForAttention() {}
 
+  // What assistive technology (a screen reader) is told. Names and descriptions are German;
+  // a side without such technology ignores them.
+  // The name and the description a reader gives the control.
+  virtual void SetAccessibleName(int /*id*/, std::string_view /*name*/,
+                                 std::string_view /*description*/) {}
+  // The static text that names the control: pressing its underlined letter or the reader's
+  // label relation leads to the control.
+  virtual void LinkLabel(int /*labelId*/, int /*controlId*/) {}
+  // Moves the control's tab stop right behind another's; numbers and creation order stay.
+  virtual void PlaceTabStopAfter(int /*id*/, int /*previousId*/) {}
+  // Speaks a line that arrived while the focus stays where it is; lines coming faster than a
+  // reader can speak them are told by their number.
+  virtual void Announce(std::string_view /*text*/) {}
+
   // Controls, created in tab order; a number already taken keeps the control made first.
   // Calls naming a control that does not exist do nothing and read as empty, disabled,
   // unticked, -1.

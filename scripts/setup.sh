@@ -14,6 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick
+  at-spi2-core python3-pyatspi dbus-x11 orca
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation xclip zip

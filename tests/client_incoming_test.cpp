@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/client_window.h"
 #include "client/incoming.h"
 #include "support/stepped_client.h"
 
@@ -175,30 +176,46 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
   }
 }
 
-TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttention) {
+TEST(ClientIncomingTest, ALineOfSomebodyElseAsksForAttentionAndIsSpoken) {
   static const struct {
     const char* name;
     const char* message;
-    bool asks;
+    const char* spoken;  // nullptr: neither asks for attention nor is spoken
   } kCases[] = {
-      {"a chat line of a peer", "COLOR|255|Bob: hi", true},
-      {"a personal line of a peer", "COLOR|255|Bob-Personal: hi", true},
-      {"a line of the host", "COLOR|1362160|Host: hi", true},
-      {"a peer whose name begins like the own", "COLOR|255|Annabell: hi", true},
-      {"the host's notice of a leave", "COLOR|200|Bob hat den Chat verlassen!", true},
-      {"the own line coming back", "COLOR|255|Anna: hi", false},
-      {"the own personal line coming back", "COLOR|255|Anna->Bob: hi", false},
-      {"a personal line to the own label", "COLOR|255|Anna-Personal: hi", false},
-      {"a join notice", "BOOT|CLIENT_NEW|Bob|10.0.0.2|65280", false},
-      {"a broken message", "HALLO", false},
+      {"a chat line of a peer", "COLOR|255|Bob: hi", "Bob: hi"},
+      {"a personal line of a peer", "COLOR|255|Bob-Personal: hi", "Bob-Personal: hi"},
+      {"a line of the host", "COLOR|1362160|Host: hi", "Host: hi"},
+      {"a peer whose name begins like the own", "COLOR|255|Annabell: hi", "Annabell: hi"},
+      {"the host's notice of a leave", "COLOR|200|Bob hat den Chat verlassen!",
+       "Bob hat den Chat verlassen!"},
+      {"the own line coming back", "COLOR|255|Anna: hi", nullptr},
+      {"the own personal line coming back", "COLOR|255|Anna->Bob: hi", nullptr},
+      {"a personal line to the own label", "COLOR|255|Anna-Personal: hi", nullptr},
+      {"a join notice", "BOOT|CLIENT_NEW|Bob|10.0.0.2|65280", nullptr},
+      {"a broken message", "HALLO", nullptr},
   };
   for (const auto& c : kCases) {
     SteppedClient bench;
     bench.Start();
     ASSERT_TRUE(bench.JoinAs("Anna", 255)) << c.name;
     bench.Deliver(c.message);
-    EXPECT_EQ(bench.window.State().attentionRequests, c.asks ? 1 : 0) << c.name;
+    const HeadlessWindowState window = bench.window.State();
+    EXPECT_EQ(window.attentionRequests, c.spoken != nullptr ? 1 : 0) << c.name;
+    const std::vector<std::string> spoken =
+        c.spoken != nullptr ? std::vector<std::string>{c.spoken} : std::vector<std::string>{};
+    EXPECT_EQ(window.announcements, spoken) << c.name;
   }
+}
+
+TEST(ClientIncomingTest, VorlesenUntickedKeepsTheReaderQuietButStillAsksForAttention) {
+  SteppedClient bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  ASSERT_TRUE(bench.window.IsChecked(kReadAloudBox)) << "ticked from the start";
+  bench.window.SetChecked(kReadAloudBox, false);
+  bench.Deliver("COLOR|255|Bob: hi");
+  EXPECT_EQ(bench.window.State().attentionRequests, 1);
+  EXPECT_TRUE(bench.window.State().announcements.empty());
 }
 
 TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {

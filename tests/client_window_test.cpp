@@ -5,6 +5,7 @@
 
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/stepped_client.h"
@@ -48,10 +49,11 @@ TEST(ClientWindowTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
       {kToOneOption, "An"},
       {12, "Server-IP:"},
       {kAddressField, "127.0.0.1"},
+      {kReadAloudBox, "Vorlesen"},
   };
   HeadlessWindow window;
   OpenClientWindow(window);
-  std::vector<int> ids(14);
+  std::vector<int> ids(15);
   std::iota(ids.begin(), ids.end(), 0);
   EXPECT_EQ(window.ControlIds(), ids);
   EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
@@ -64,13 +66,35 @@ TEST(ClientWindowTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast)
   HeadlessWindow window;
   OpenClientWindow(window);
   std::vector<std::string> expected = {"open Chat-Client"};
-  for (int id = 0; id <= 13; ++id) {
+  for (int id = 0; id <= 14; ++id) {
     expected.push_back("create " + std::to_string(id));
     if (id == 6 || (id >= 8 && id <= 11)) expected.push_back("enable " + std::to_string(id) + " 0");
     if (id == 9) expected.push_back("check 9 1");
+    if (id == 14) expected.push_back("check 14 1");
   }
   expected.push_back("shortcut 0");
   EXPECT_EQ(window.Journal(), expected);
+}
+
+TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort) {
+  HeadlessWindow window;
+  OpenClientWindow(window);
+  static constexpr struct {
+    int id;
+    std::string_view name;
+    int label;
+  } kNamed[] = {
+      {kPortField, "Port-Number", 3},       {kAddressField, "Server-IP", 12},
+      {kChatLogId, "Chatverlauf", 0},       {kInputField, "Nachricht", 0},
+      {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+  };
+  for (const auto& named : kNamed) {
+    const HeadlessControl control = *window.Control(named.id);
+    EXPECT_EQ(control.accessibleName, named.name) << named.id;
+    EXPECT_FALSE(control.accessibleDescription.empty()) << named.id;
+    EXPECT_EQ(control.labelId, named.label) << named.id;
+  }
+  EXPECT_EQ(window.Control(kAddressField)->tabStopAfter, kPortField);
 }
 
 TEST(ClientWindowTest, NoControlWithoutAWindow) {

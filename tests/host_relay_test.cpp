@@ -164,23 +164,28 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
   EXPECT_EQ(run.Entries(kClientListBox), labels);
 }
 
-TEST_F(HostRelayTest, LinesForTheOperatorAskForAttention) {
+TEST_F(HostRelayTest, LinesForTheOperatorAskForAttentionAndAreSpoken) {
   static const struct {
     const char* name;
     const char* message;
-    bool asks;
+    const char* spoken;  // nullptr: neither asks for attention nor is spoken
   } kCases[] = {
-      {"a line to all", "MESSAGE|hi", true},
-      {"a personal line to the host", "MESSAGE_PERSONAL|Host|hi", true},
-      {"a personal line between participants", "MESSAGE_PERSONAL|Bert - 10.0.0.2|hi", false},
-      {"an unknown order", "BOOT|DANCE", false},
+      {"a line to all", "MESSAGE|hi", "Anna: hi"},
+      {"a personal line to the host", "MESSAGE_PERSONAL|Host|hi", "Anna-Personal: hi"},
+      {"a personal line between participants", "MESSAGE_PERSONAL|Bert - 10.0.0.2|hi", nullptr},
+      {"an unknown order", "BOOT|DANCE", nullptr},
   };
   HostRun& run = *run_;
   for (const auto& c : kCases) {
-    const int before = run.window.State().attentionRequests;
+    const HeadlessWindowState before = run.window.State();
     anna_.peer.Send(c.message);
     Mark();
-    EXPECT_EQ(run.window.State().attentionRequests - before, c.asks ? 1 : 0) << c.name;
+    const HeadlessWindowState after = run.window.State();
+    EXPECT_EQ(after.attentionRequests - before.attentionRequests, c.spoken != nullptr ? 1 : 0)
+        << c.name;
+    std::vector<std::string> spoken = before.announcements;
+    if (c.spoken != nullptr) spoken.emplace_back(c.spoken);
+    EXPECT_EQ(after.announcements, spoken) << c.name;
   }
 }
 

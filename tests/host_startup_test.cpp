@@ -6,6 +6,7 @@
 
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/chat_log.h"
@@ -57,10 +58,10 @@ TEST_F(HostStartupTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
       {0, "Host a Server"},         {kServerButton, "Host"}, {kPortField, "6666"},
       {3, "Port-Number:"},          {kSendButton, "Send"},   {7, "Clients"},
       {kKickButton, "Kick Client"}, {10, "Sendeoptionen"},   {kCrazySpeechBox, "Crazy-Speech"},
-      {kToAllOption, "An alle"},    {kToOneOption, "An"},
+      {kToAllOption, "An alle"},    {kToOneOption, "An"},    {kReadAloudBox, "Vorlesen"},
   };
   OpenHostWindow(window);
-  std::vector<int> ids(15);
+  std::vector<int> ids(16);
   std::iota(ids.begin(), ids.end(), 0);
   EXPECT_EQ(window.ControlIds(), ids);
   EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
@@ -71,15 +72,35 @@ TEST_F(HostStartupTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
 TEST_F(HostStartupTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast) {
   OpenHostWindow(window);
   std::vector<std::string> expected = {"open Chat-Server"};
-  for (int id = 0; id <= 14; ++id) {
+  for (int id = 0; id <= 15; ++id) {
     expected.push_back("create " + std::to_string(id));
-    if (id == 5 || id == 6 || id == 8 || id == 9 || id >= 11) {
+    if (id == 5 || id == 6 || id == 8 || id == 9 || (id >= 11 && id <= 14)) {
       expected.push_back("enable " + std::to_string(id) + " 0");
     }
     if (id == 12) expected.push_back("check 12 1");
+    if (id == 15) expected.push_back("check 15 1");
   }
   expected.push_back("shortcut 0");
   EXPECT_EQ(window.Journal(), expected);
+}
+
+TEST_F(HostStartupTest, ControlsWithoutCaptionAreNamedForScreenReaders) {
+  OpenHostWindow(window);
+  static constexpr struct {
+    int id;
+    std::string_view name;
+    int label;
+  } kNamed[] = {
+      {kPortField, "Port-Number", 3},       {kChatLogId, "Chatverlauf", 0},
+      {kInputField, "Nachricht", 0},        {kClientListBox, "Teilnehmer", 0},
+      {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+  };
+  for (const auto& named : kNamed) {
+    const HeadlessControl control = *window.Control(named.id);
+    EXPECT_EQ(control.accessibleName, named.name) << named.id;
+    EXPECT_FALSE(control.accessibleDescription.empty()) << named.id;
+    EXPECT_EQ(control.labelId, named.label) << named.id;
+  }
 }
 
 TEST_F(HostStartupTest, NoControlWithoutAWindow) {

@@ -44,7 +44,7 @@ using chat::testing::TabWalk;
 using chat::testing::Type;
 using Kind = WindowEvent::Kind;
 
-constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 
 // What the host receives as the login reply of "Eva" in green 200.
 constexpr std::string_view kEvaReply = "Eva|51200|deskbox|192.168.0.7";
@@ -133,20 +133,22 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Client"));
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(641, 0));
   EXPECT_EQ(frame->size(), QSize(640, 350));
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 14);
+  // The controls, the hidden notification that screen readers speak and the hidden label
+  // that names the recipients for them.
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 17);
   chat::testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }
 
-TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrder) {
+TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrderServerIpAfterThePort) {
   static const struct {
     const char* name;
     int step;  // 0 at start, 1 joined, 2 left again
     std::vector<int> order;
   } kCases[] = {
-      {"at start", 0, {1, 2, 4, 5, 13, 1}},
-      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 1}},
-      {"left: the input field stays a stop", 2, {1, 2, 4, 5, 13, 1}},
+      {"at start", 0, {1, 2, 13, 4, 5, 14, 1}},
+      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 14, 1}},
+      {"left: the input field stays a stop", 2, {1, 2, 13, 4, 5, 14, 1}},
   };
   for (const auto& c : kCases) {
     if (c.step == 1) Join();
@@ -225,9 +227,8 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
   ASSERT_EQ(Focused(), kPortField);
   QTest::keyClick(FocusWidget(), Qt::Key_A, Qt::ControlModifier);
   Type(QString::number(host.port()));
-  Tab(true);
-  Tab(true);
-  ASSERT_EQ(Focused(), kAddressField) << "Shift+Tab wraps round to the address";
+  Tab();
+  ASSERT_EQ(Focused(), kAddressField) << "the address follows the port";
   // Typed whole over the selected preset: a dot right after a third digit moves nothing.
   Type(QStringLiteral("127.0.0.1"));
   QStringList fields;
@@ -235,8 +236,9 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
     fields << field->text();
   }
   EXPECT_EQ(fields.join(u' '), QStringLiteral("127 0 0 1"));
-  Tab();
-  ASSERT_EQ(Focused(), kJoinButton) << "Tab wraps round from the address";
+  Tab(true);
+  Tab(true);
+  ASSERT_EQ(Focused(), kJoinButton) << "Shift+Tab goes back over the port";
   ModalSequence answers({TypeName("Eva"), TypeColour("#00c800")});
   QTest::keyClick(FocusWidget(), Qt::Key_Space);
   ASSERT_TRUE(PassUntil([&] { return answers.answered() == 2 && state.connected; }));
@@ -274,6 +276,7 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
   EXPECT_EQ(window.Text(kRecipientCombo), "Host");
 
   // A personal line: round the end of the tab order to the input field.
+  Tab();
   Tab();
   Tab();
   Tab();

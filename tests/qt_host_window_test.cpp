@@ -38,7 +38,7 @@ using testing::Tab;
 using testing::TabWalk;
 using Kind = WindowEvent::Kind;
 
-constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 class QtHostWindowTest : public ::testing::Test {
  protected:
@@ -82,7 +82,9 @@ TEST_F(QtHostWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Server"));
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(0, 0));
   EXPECT_EQ(frame->size(), QSize(640, 700));
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 15);
+  // The controls, the hidden notification that screen readers speak and the hidden label
+  // that names the recipients for them.
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 18);
   testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kServerButton) << "the first tab stop has the focus at start";
 }
@@ -93,8 +95,8 @@ TEST_F(QtHostWindowTest, TabVisitsEnabledControlsInCreationOrder) {
     bool serverOpen;
     std::vector<int> order;
   } kCases[] = {
-      {"at start", false, {1, 2, 4, 1}},
-      {"server open", true, {1, 4, 5, 6, 8, 9, 11, 12, 13, 14, 1}},
+      {"at start", false, {1, 2, 4, 15, 1}},
+      {"server open", true, {1, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 1}},
   };
   for (const auto& c : kCases) {
     if (c.serverOpen) OpenServer();

@@ -191,6 +191,37 @@ void HeadlessWindow::AskForAttention() {
   Note("attention");
 }
 
+void HeadlessWindow::SetAccessibleName(int id, std::string_view name,
+                                       std::string_view description) {
+  std::lock_guard lock(mutex_);
+  if (Entry* e = Find(id)) {
+    e->control.accessibleName = name;
+    e->control.accessibleDescription = description;
+  }
+}
+
+void HeadlessWindow::LinkLabel(int labelId, int controlId) {
+  std::lock_guard lock(mutex_);
+  const Entry* label = Find(labelId);
+  Entry* e = Find(controlId);
+  if (label != nullptr && label->control.kind == ControlKind::kStaticText && e != nullptr) {
+    e->control.labelId = labelId;
+  }
+}
+
+void HeadlessWindow::PlaceTabStopAfter(int id, int previousId) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e != nullptr && id != previousId && Find(previousId) != nullptr) {
+    e->control.tabStopAfter = previousId;
+  }
+}
+
+void HeadlessWindow::Announce(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (state_.open && !text.empty()) state_.announcements.emplace_back(text);
+}
+
 void HeadlessWindow::CreateControl(const ControlSpec& spec) {
   std::lock_guard lock(mutex_);
   // A number already taken keeps the control made first, as on every side of the seam.

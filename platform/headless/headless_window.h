@@ -29,6 +29,10 @@ struct HeadlessControl {
   std::vector<std::string> entries;
   int selection = -1;  // -1: none selected
   bool focused = false;
+  std::string accessibleName;  // as SetAccessibleName left them
+  std::string accessibleDescription;
+  int labelId = 0;       // the static text LinkLabel tied to it; 0 for none
+  int tabStopAfter = 0;  // the control PlaceTabStopAfter put it behind; 0 for none
 };
 
 struct LogRun {
@@ -77,6 +81,7 @@ struct HeadlessWindowState {
   int minInnerWidth = 0, minInnerHeight = 0;  // as opened
   int repaints = 0;                           // Repaint calls
   int attentionRequests = 0;                  // AskForAttention calls, active or not
+  std::vector<std::string> announcements;     // Announce texts, in order
 };
 
 class HeadlessWindow final : public Window {
@@ -97,6 +102,10 @@ class HeadlessWindow final : public Window {
   void AddReturnShortcut(int id) override;
   void Repaint() override;
   void AskForAttention() override;
+  void SetAccessibleName(int id, std::string_view name, std::string_view description) override;
+  void LinkLabel(int labelId, int controlId) override;
+  void PlaceTabStopAfter(int id, int previousId) override;
+  void Announce(std::string_view text) override;
   void CreateControl(const ControlSpec& spec) override;
   void SetText(int id, std::string_view text) override;
   std::string Text(int id) override;

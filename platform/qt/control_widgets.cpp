@@ -79,8 +79,21 @@ QWidget* MakeLog(const Making& m) {
   return log;
 }
 
+// Takes its first entry when the focus comes with none current, so that the first arrow key
+// moves from it and a reader names an entry at once.
+class ListBox final : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    if (currentRow() < 0 && count() > 0) setCurrentRow(0);
+    QListWidget::focusInEvent(event);
+  }
+};
+
 QWidget* MakeListBox(const Making& m) {
-  auto* list = new QListWidget(m.parent);
+  auto* list = new ListBox(m.parent);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setSortingEnabled(false);
   return list;

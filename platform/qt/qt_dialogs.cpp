@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/cp1252.h"
 #include "platform/qt/qt_colours.h"
 #include "platform/qt/qt_window.h"
@@ -75,6 +76,7 @@ std::string QtWindow::AskName(std::string_view title, std::string_view prompt,
 int32_t QtWindow::ChooseColour(int32_t initial) {
   QColorDialog dialog(ColourOf(initial), widget());
   dialog.setOption(QColorDialog::DontUseNativeDialog);
+  AddNamedColours(dialog);
   // Qt keeps the custom slots for the whole process; ours belong to this window.
   for (int i = 0; i < static_cast<int>(customColours_.size()); ++i) {
     QColorDialog::setCustomColor(i, customColours_[static_cast<std::size_t>(i)]);

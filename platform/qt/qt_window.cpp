@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -21,6 +22,7 @@
 
 #include "platform/display_colour.h"
 #include "platform/net.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/control_widgets.h"
@@ -95,7 +97,9 @@ bool QtWindow::Open(const WindowSpec& spec) {
   if (frame_ != nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     return false;
   }
+  InstallAccessibility();
   frame_ = std::make_unique<Frame>(*this);
+  announcer_ = std::make_unique<Announcer>(frame_.get());
   frame_->setWindowTitle(FromCp1252(spec.title));
   frame_->setBackgroundRole(QPalette::Button);
   frame_->setAutoFillBackground(true);
@@ -120,6 +124,7 @@ void QtWindow::Close() {
   lastOption_ = nullptr;
   returnShortcut_ = nullptr;
   enterShortcut_ = nullptr;
+  announcer_.reset();
   frame_.reset();
 }
 
@@ -191,6 +196,37 @@ QWidget* QtWindow::control(int id) const {
 void QtWindow::AddToTabChain(QWidget* widget) {
   if (lastTabStop_ != nullptr) QWidget::setTabOrder(lastTabStop_, widget);
   lastTabStop_ = widget;
+}
+
+void QtWindow::SetAccessibleName(int id, std::string_view name, std::string_view description) {
+  Control* c = Find(id);
+  if (c == nullptr) return;
+  c->widget->setAccessibleName(FromCp1252(name));
+  c->widget->setAccessibleDescription(FromCp1252(description));
+  // Qt gives a combo box its chosen entry as its name on Linux, its label by relation: a
+  // hidden label carries the name there.
+  if (c->kind == ControlKind::kDropDownList && !name.empty()) {
+    auto* label = new QLabel(FromCp1252(name), frame_.get());
+    label->hide();
+    label->setBuddy(c->widget);
+  }
+}
+
+void QtWindow::LinkLabel(int labelId, int controlId) {
+  auto* label = Widget<QLabel>(labelId);
+  Control* c = Find(controlId);
+  if (label != nullptr && c != nullptr) label->setBuddy(c->widget);
+}
+
+void QtWindow::PlaceTabStopAfter(int id, int previousId) {
+  Control* c = Find(id);
+  Control* previous = Find(previousId);
+  if (c == nullptr || previous == nullptr || c == previous) return;
+  QWidget::setTabOrder(previous->widget, c->widget);
+}
+
+void QtWindow::Announce(std::string_view text) {
+  if (announcer_ != nullptr && !text.empty()) announcer_->Announce(text);
 }
 
 void QtWindow::CreateControl(const ControlSpec& spec) {

@@ -20,6 +20,7 @@ class QShortcut;
 
 namespace chat {
 
+class Announcer;
 class InputWait;
 
 class QtWindow final : public Window {
@@ -43,6 +44,15 @@ class QtWindow final : public Window {
   void AskForAttention() override;
   // The alerts raised so far (for tests: the desktop shows them its own way).
   int AlertsRaised() const { return alertsRaised_; }
+
+  // Qt's accessible name and description; a label becomes the control's buddy.
+  void SetAccessibleName(int id, std::string_view name, std::string_view description) override;
+  void LinkLabel(int labelId, int controlId) override;
+  void PlaceTabStopAfter(int id, int previousId) override;
+  // Through a hidden notification (platform/qt/accessibility.h); nothing while not open.
+  void Announce(std::string_view text) override;
+  // The window's announcer, or null while it is not open (for tests).
+  const Announcer* announcer() const { return announcer_.get(); }
 
   // Does nothing while the window is not open or when the number is taken.
   void CreateControl(const ControlSpec& spec) override;
@@ -96,6 +106,7 @@ class QtWindow final : public Window {
   int RunModal(QDialog& dialog);
 
   std::unique_ptr<Frame> frame_;
+  std::unique_ptr<Announcer> announcer_;
   std::unique_ptr<InputWait> inputWait_;  // made at the first wait
   std::vector<Control> controls_;         // in creation order
   std::deque<WindowEvent> events_;

@@ -84,6 +84,7 @@ bool Win32Window::Open(const WindowSpec& spec) {
 void Win32Window::Close() {
   if (hwnd_ == nullptr) return;
   HWND closing = std::exchange(hwnd_, nullptr);
+  access_.Release();
   SetWindowLongPtrA(closing, GWLP_USERDATA, 0);
   DestroyWindow(closing);
   if (accelerator_ != nullptr) DestroyAcceleratorTable(accelerator_);
@@ -198,6 +199,10 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
       return 0;
+    case WM_TIMER:
+      if (wParam != win32::Access::kTimer) return -1;
+      access_.OnTimer(hwnd_);
+      return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       if (minOuter_.x > 0) limits->ptMinTrackSize.x = minOuter_.x;
@@ -243,6 +248,21 @@ HWND Win32Window::control(int id) const {
 HWND Win32Window::LogOf(int id) const {
   const Control* c = Find(id);
   return c != nullptr && c->kind == ControlKind::kLog ? c->hwnd : nullptr;
+}
+
+void Win32Window::SetAccessibleName(int id, std::string_view name, std::string_view description) {
+  if (Control* c = Find(id)) access_.Name(c->hwnd, name, description);
+}
+
+void Win32Window::PlaceTabStopAfter(int id, int previousId) {
+  Control* c = Find(id);
+  Control* previous = Find(previousId);
+  if (c == nullptr || previous == nullptr || c == previous) return;
+  SetWindowPos(c->hwnd, previous->hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32Window::Announce(std::string_view text) {
+  if (hwnd_ != nullptr) access_.Announce(hwnd_, text);
 }
 
 void Win32Window::CreateControl(const ControlSpec& spec) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ready_set.h"
+#include "platform/win32/win32_access.h"
 #include "platform/win32/win32_log.h"
 #include "platform/window.h"
 
@@ -38,6 +39,13 @@ class Win32Window final : public Window {
   void Repaint() override;
   // FlashWindowEx on the taskbar entry until the window comes to the front.
   void AskForAttention() override;
+
+  // Through the accessibility property services (platform/win32/win32_access.h); a label
+  // names nothing more there, the name being set; the tab stop moves in the z-order.
+  void SetAccessibleName(int id, std::string_view name, std::string_view description) override;
+  void PlaceTabStopAfter(int id, int previousId) override;
+  // Through a hidden live region.
+  void Announce(std::string_view text) override;
 
   // Does nothing while the window is not open or when the number is taken.
   void CreateControl(const ControlSpec& spec) override;
@@ -104,7 +112,8 @@ class Win32Window final : public Window {
   std::deque<WindowEvent> events_;
   int optionRuns_ = 0;
   bool lastWasOption_ = false;
-  std::array<COLORREF, 16> customColours_{};  // the colour chooser's slots, black at first
+  std::array<COLORREF, 16> customColours_{};
+  win32::Access access_;  // the colour chooser's slots, black at first
 };
 
 }  // namespace chat

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <richedit.h>
 #include <windows.h>
+// clang-format off
+#include <initguid.h>
+#include <oleacc.h>
+// clang-format on
 
 #include <atomic>
 #include <functional>
@@ -254,8 +258,10 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
   Drain();
   ShowWindow(window.handle(), SW_SHOW);
   SetForegroundWindow(window.handle());
-  const int kWalk[] = {client::kJoinButton, client::kPortField,    kChatLogId,
-                       client::kInputField, client::kAddressField, client::kJoinButton};
+  // Server-IP right behind the port, "Vorlesen" last.
+  const int kWalk[] = {client::kJoinButton, client::kPortField,  client::kAddressField,
+                       kChatLogId,          client::kInputField, client::kReadAloudBox,
+                       client::kJoinButton};
   window.SetFocus(kWalk[0]);
   for (std::size_t i = 1; i < std::size(kWalk); ++i) {
     PressKey(GetFocus(), VK_TAB);
@@ -265,6 +271,65 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
     if (GetParent(focused) == window.control(client::kAddressField)) focused = GetParent(focused);
     EXPECT_EQ(focused, window.control(kWalk[i])) << "step " << i;
   }
+}
+
+// The names a screen reader gets through the accessibility objects (oleacc, loaded here at
+// run time as the window loads its services).
+TEST_F(Win32WindowTest, ControlsAreNamedForScreenReaders) {
+  HMODULE oleacc = LoadLibraryA("oleacc.dll");
+  if (oleacc == nullptr) GTEST_SKIP() << "no oleacc.dll";
+  using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+  auto fromWindow = reinterpret_cast<FromWindow>(
+      reinterpret_cast<void*>(GetProcAddress(oleacc, "AccessibleObjectFromWindow")));
+  ASSERT_NE(fromWindow, nullptr);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  client::OpenClientWindow(window);
+  auto nameOf = [&](HWND hwnd) {
+    IAccessible* object = nullptr;
+    std::wstring name = L"<none>";
+    if (SUCCEEDED(fromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                             reinterpret_cast<void**>(&object))) &&
+        object != nullptr) {
+      VARIANT self{};
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR got = nullptr;
+      name = SUCCEEDED(object->get_accName(self, &got)) && got != nullptr ? got : L"";
+      SysFreeString(got);
+      object->Release();
+    }
+    return name;
+  };
+  // Captions name their own controls everywhere.
+  EXPECT_EQ(nameOf(window.control(client::kJoinButton)), L"Join");
+  EXPECT_EQ(nameOf(window.control(client::kReadAloudBox)), L"Vorlesen");
+  // The rest is named through the property services, which Wine has only as stand-ins.
+  IAccPropServices* services = nullptr;
+  const bool annotates =
+      SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IAccPropServices, reinterpret_cast<void**>(&services))) &&
+      SUCCEEDED(services->SetHwndPropStr(window.control(client::kPortField), OBJID_CLIENT,
+                                         CHILDID_SELF, PROPID_ACC_NAME, L"Port-Number"));
+  if (services != nullptr) services->Release();
+  static const struct {
+    int id;
+    const wchar_t* name;
+  } kNamed[] = {
+      {client::kPortField, L"Port-Number"},
+      {client::kAddressField, L"Server-IP"},
+      {kChatLogId, L"Chatverlauf"},
+      {client::kInputField, L"Nachricht"},
+      {client::kRecipientCombo, L"Empf\u00e4nger"},
+  };
+  if (annotates) {
+    for (const auto& named : kNamed) {
+      EXPECT_EQ(nameOf(window.control(named.id)), named.name) << named.id;
+    }
+  }
+  window.Close();
+  CoUninitialize();
+  FreeLibrary(oleacc);
+  if (!annotates) GTEST_SKIP() << "the property services take no names here (Wine)";
 }
 
 // Bytes that arrive while the wait sleeps end it, round after round on the same socket (the
