@@ -219,6 +219,7 @@ TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
                          {"Du wurdest vom Host gekickt! Bestimmt nich ohne Grund...", 200, true}}))
       << "what follows the kick is not read: the connection is closed";
   EXPECT_EQ(bench.state.peers, (PeerList{"a - 1.2.3.4", "b - 5.6.7.8"}));
+  EXPECT_EQ(bench.state.peerColours, (std::vector<ColourNumber>{255, 65280}));
   EXPECT_FALSE(bench.state.connected);
 }
 
