@@ -330,12 +330,12 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     EXPECT_TRUE(bench.window.IsEnabled(kPortField)) << c.name;
     EXPECT_EQ(bench.Recipients().size(), 2u) << c.name;
 
-    // Lines are no longer typed into the dead connection: Return only empties the field.
+    // Lines are no longer typed into the dead connection: Return keeps them in the field.
     bench.window.SetText(kInputField, "noch da?");
     bench.window.PressReturn();
     bench.Pass();
     bench.Pass();
-    EXPECT_EQ(bench.window.Text(kInputField), "") << c.name;
+    EXPECT_EQ(bench.window.Text(kInputField), "noch da?") << c.name;
     EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
   }
 }
