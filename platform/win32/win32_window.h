@@ -14,6 +14,7 @@
 
 #include "platform/ready_set.h"
 #include "platform/win32/win32_log.h"
+#include "platform/win32/win32_log_reader.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -78,6 +79,7 @@ class Win32Window final : public Window {
     HWND hwnd = nullptr;
     int optionRun = -1;  // option buttons: the number of the run they belong to
     win32::LogSize logSize;
+    win32::LogReader reader;
     bool drawingHeld = false;  // the log took lines since the last message step
   };
 
@@ -92,6 +94,9 @@ class Win32Window final : public Window {
   Control* Find(int id);
   const Control* Find(int id) const;
   HWND LogOf(int id) const;
+  Control* LogControl(int id);
+  // The log whose hint has this command number, or null.
+  Control* LogOfHint(int id);
 
   HWND hwnd_ = nullptr;
   HACCEL accelerator_ = nullptr;
