@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include <iterator>
 #include <string>
 
 namespace chat::win32 {
@@ -103,6 +104,75 @@ void ShowLogMenu(HWND window, HWND log, LPARAM screenPoint) {
   if (chosen == kCopy) SendMessageW(log, WM_COPY, 0, 0);
   if (chosen == kAll) SendMessageW(log, EM_SETSEL, 0, -1);
   if (chosen == kSaveCommand) SaveLogAsked(window, log);
+}
+
+void OpenFind(HWND window, LogFinder& finder) {
+  if (finder.dialog != nullptr) {
+    SetFocus(finder.dialog);
+    return;
+  }
+  finder.request = {};
+  finder.request.lStructSize = sizeof finder.request;
+  finder.request.hwndOwner = window;
+  finder.request.lpstrFindWhat = finder.wanted;
+  finder.request.wFindWhatLen = static_cast<WORD>(std::size(finder.wanted));
+  finder.request.Flags = FR_DOWN;
+  finder.dialog = FindTextW(&finder.request);
+}
+
+bool FindInLog(HWND log, const wchar_t* wanted, bool down) {
+  if (wanted == nullptr || *wanted == L'\0') return false;
+  CHARRANGE marked{};
+  SendMessageW(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&marked));
+  const WPARAM flags = down ? FR_DOWN : 0;
+  FINDTEXTEXW find{};
+  find.lpstrText = wanted;
+  find.chrg = down ? CHARRANGE{marked.cpMax, -1} : CHARRANGE{marked.cpMin, 0};
+  LRESULT at = SendMessageW(log, EM_FINDTEXTEXW, flags, reinterpret_cast<LPARAM>(&find));
+  if (at < 0) {  // round the end (or the start) once
+    GETTEXTLENGTHEX count{GTL_NUMCHARS, 1200};
+    const auto length = static_cast<LONG>(
+        SendMessageW(log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0));
+    find.chrg = down ? CHARRANGE{0, -1} : CHARRANGE{length, 0};
+    at = SendMessageW(log, EM_FINDTEXTEXW, flags, reinterpret_cast<LPARAM>(&find));
+  }
+  if (at < 0) return false;
+  SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&find.chrgText));
+  SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  return true;
+}
+
+UINT FindMessage() {
+  static const UINT message = RegisterWindowMessageW(FINDMSGSTRINGW);
+  return message;
+}
+
+namespace {
+
+void FindOrSay(HWND owner, HWND log, const wchar_t* wanted, bool down) {
+  if (!FindInLog(log, wanted, down)) {
+    MessageBoxW(owner, L"nicht gefunden", L"Suchen", MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+}  // namespace
+
+void OnFindMessage(HWND window, HWND log, LogFinder& finder, LPARAM lParam) {
+  const auto* request = reinterpret_cast<const FINDREPLACEW*>(lParam);
+  if (request->Flags & FR_DIALOGTERM) {
+    finder.dialog = nullptr;
+    SetFocus(log);
+    return;
+  }
+  if (request->Flags & FR_FINDNEXT) {
+    FindOrSay(finder.dialog != nullptr ? finder.dialog : window, log, finder.wanted,
+              (request->Flags & FR_DOWN) != 0);
+  }
+}
+
+void FindAgain(HWND window, HWND log, LogFinder& finder, bool down) {
+  if (finder.wanted[0] == L'\0') return OpenFind(window, finder);
+  FindOrSay(window, log, finder.wanted, down);
 }
 
 std::wstring SaveLog(HWND log, const std::wstring& path) {

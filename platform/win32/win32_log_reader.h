@@ -2,7 +2,10 @@
 // hint for lines that came meanwhile, the context menu and saving what the log holds.
 #pragma once
 
+// clang-format off
 #include <windows.h>
+#include <commdlg.h>  // needs windows.h first
+// clang-format on
 
 #include <string>
 #include <string_view>
@@ -14,8 +17,11 @@ namespace chat::win32 {
 constexpr UINT kLogViewMoved = WM_APP + 10;  // the reader scrolled, by bar, wheel or key
 constexpr UINT kLogJumpAsked = WM_APP + 11;  // End
 constexpr UINT kLogMenuAsked = WM_APP + 12;  // the context menu
-// The menu entry and the Ctrl+S accelerator's command.
+// The menu entry and the Ctrl+S accelerator's command; Ctrl+F, F3 and Shift+F3.
 constexpr WORD kSaveCommand = 0x7E01;
+constexpr WORD kFindCommand = 0x7E02;
+constexpr WORD kFindNextCommand = 0x7E03;
+constexpr WORD kFindPreviousCommand = 0x7E04;
 
 struct LogReader {
   bool following = true;
@@ -35,6 +41,24 @@ void JumpToEnd(HWND log, LogReader& reader);
 void PlaceHint(HWND log, const LogReader& reader);
 // Copy, select all and "Protokoll speichern..." (which sends kSaveCommand to the window).
 void ShowLogMenu(HWND window, HWND log, LPARAM screenPoint);
+
+// The system's modeless find dialog over the log, one per window.
+struct LogFinder {
+  FINDREPLACEW request{};
+  wchar_t wanted[256] = {};
+  HWND dialog = nullptr;  // while it is open
+};
+// Opens the find dialog, or gives it the keyboard when it is open.
+void OpenFind(HWND window, LogFinder& finder);
+// Marks the next (or previous) match of `wanted` from the marked text, round the end; false
+// when there is none.
+bool FindInLog(HWND log, const wchar_t* wanted, bool down);
+// The dialog's message (FINDMSGSTRING): the next match, "nicht gefunden" when there is none,
+// or the dialog's end. `message` is the registered number.
+UINT FindMessage();
+void OnFindMessage(HWND window, HWND log, LogFinder& finder, LPARAM lParam);
+// F3 and Shift+F3: again with the last text, or the dialog when there is none yet.
+void FindAgain(HWND window, HWND log, LogFinder& finder, bool down);
 
 // Writes what the log holds, one line per line ending in CR LF, as UTF-8. "" or the reason.
 std::wstring SaveLog(HWND log, const std::wstring& path);

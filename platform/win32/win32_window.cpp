@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/display_colour.h"
@@ -95,6 +96,7 @@ void Win32Window::Close() {
   accelerator_ = nullptr;
   controls_.clear();
   events_.clear();
+  finder_.dialog = nullptr;  // owned by the window, gone with it
   optionRuns_ = 0;
   lastWasOption_ = false;
 }
@@ -113,6 +115,8 @@ void Win32Window::Pump() {
   for (int handled = 0; events_.empty() && handled < kMessagesPerStep &&
                         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
        ++handled) {
+    // The find dialog's own keys, before Return can pass for the window's shortcut.
+    if (finder_.dialog != nullptr && IsDialogMessageW(finder_.dialog, &message)) continue;
     if (hwnd_ != nullptr) {
       // A focused push button takes Return as its own press.
       if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
@@ -174,8 +178,11 @@ void Win32Window::AddReturnShortcut(int id) {
   shortcutId_ = id;
   if (accelerator_ != nullptr) return;
   ACCEL keys[] = {{FVIRTKEY, VK_RETURN, kReturnCommand},
-                  {FVIRTKEY | FCONTROL, 'S', win32::kSaveCommand}};
-  accelerator_ = CreateAcceleratorTableA(keys, 2);
+                  {FVIRTKEY | FCONTROL, 'S', win32::kSaveCommand},
+                  {FVIRTKEY | FCONTROL, 'F', win32::kFindCommand},
+                  {FVIRTKEY, VK_F3, win32::kFindNextCommand},
+                  {FVIRTKEY | FSHIFT, VK_F3, win32::kFindPreviousCommand}};
+  accelerator_ = CreateAcceleratorTableA(keys, static_cast<int>(std::size(keys)));
 }
 
 void Win32Window::Repaint() {
@@ -201,8 +208,19 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, 
   return handled >= 0 ? handled : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+HWND Win32Window::FirstLog() const {
+  for (const Control& c : controls_) {
+    if (c.kind == ControlKind::kLog) return c.hwnd;
+  }
+  return nullptr;
+}
+
 // 0 or more: the message's result; -1: the default handling.
 LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == win32::FindMessage() && message != 0) {
+    if (HWND log = FirstLog()) win32::OnFindMessage(hwnd_, log, finder_, lParam);
+    return 0;
+  }
   switch (message) {
     case WM_SIZE: {
       // A minimised window has no inner area to lay out.
@@ -252,12 +270,14 @@ void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
     Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_));
     return;
   }
-  // Ctrl+S saves the window's log.
-  if (HIWORD(wParam) == 1 && lParam == 0 && id == win32::kSaveCommand) {
-    for (const Control& c : controls_) {
-      if (c.kind == ControlKind::kLog) return win32::SaveLogAsked(hwnd_, c.hwnd);
-    }
-    return;
+  // Ctrl+S saves the window's log, Ctrl+F and F3 search it.
+  if (HIWORD(wParam) == 1 && lParam == 0 && id >= win32::kSaveCommand &&
+      id <= win32::kFindPreviousCommand) {
+    HWND log = FirstLog();
+    if (log == nullptr) return;
+    if (id == win32::kSaveCommand) return win32::SaveLogAsked(hwnd_, log);
+    if (id == win32::kFindCommand) return win32::OpenFind(hwnd_, finder_);
+    return win32::FindAgain(hwnd_, log, finder_, id == win32::kFindNextCommand);
   }
   if (HIWORD(wParam) == BN_CLICKED) {
     if (Control* c = LogOfHint(id)) return win32::JumpToEnd(c->hwnd, c->reader);

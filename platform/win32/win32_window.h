@@ -95,6 +95,7 @@ class Win32Window final : public Window {
   const Control* Find(int id) const;
   HWND LogOf(int id) const;
   Control* LogControl(int id);
+  HWND FirstLog() const;
   // The log whose hint has this command number, or null.
   Control* LogOfHint(int id);
 
@@ -102,6 +103,7 @@ class Win32Window final : public Window {
   HACCEL accelerator_ = nullptr;
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
+  win32::LogFinder finder_;
   ReadySet set_;                   // the sockets a wait watches, tied to its event between waits
   POINT minOuter_{0, 0};           // the smallest outer size, from the smallest inner one
   std::vector<Control> controls_;  // in creation order

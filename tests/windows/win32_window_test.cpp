@@ -556,5 +556,28 @@ TEST_F(Win32WindowTest, LogWrapsAtItsWidthAndSavesEveryLineAsUtf8) {
       << "a folder that is not there fails with a reason";
 }
 
+TEST_F(Win32WindowTest, FindMarksMatchesRoundTheLog) {
+  OpenHostWindow(window);
+  HWND log = window.control(kChatLogId);
+  for (const char* line : {"eins Apfel", "zwei Birne", "drei apfel"}) {
+    AppendLogLine(window, clock.AsClock(), line, 255, false);
+  }
+  auto marked = [&] {
+    CHARRANGE r{};
+    SendMessageW(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    return SendMessageW(log, EM_EXLINEFROMCHAR, 0, r.cpMin);
+  };
+  SendMessageW(log, EM_SETSEL, 0, 0);
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", true));
+  EXPECT_EQ(marked(), 0);
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", true));
+  EXPECT_EQ(marked(), 2);
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", true));
+  EXPECT_EQ(marked(), 0) << "round the end";
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", false));
+  EXPECT_EQ(marked(), 2) << "backwards round the start";
+  EXPECT_FALSE(win32::FindInLog(log, L"Kirsche", true));
+}
+
 }  // namespace
 }  // namespace chat
