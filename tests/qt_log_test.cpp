@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -194,6 +197,30 @@ TEST_F(QtLogTest, SaveWritesEveryLineAsUtf8) {
   EXPECT_EQ(file.readAll(), expected);
   EXPECT_EQ(view->SaveTo(dir.filePath(QStringLiteral("kein/ordner/da.txt"))).isEmpty(), false)
       << "a folder that is not there fails with a reason";
+}
+
+// The context menu offers saving and finding beside Qt's own entries.
+TEST_F(QtLogTest, ContextMenuOffersSaveAndFind) {
+  auto* view = qobject_cast<LogView*>(log_);
+  window_.AppendLogText(kTableLog, "eine Zeile", 255);
+  QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(20, 20),
+                              log_->mapToGlobal(QPoint(20, 20)));
+  QCoreApplication::sendEvent(log_->viewport(), &menuAsked);
+  QMenu* menu = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) menu = m;
+  }
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  for (QAction* action : menu->actions()) entries << action->text();
+  ASSERT_TRUE(entries.contains(QStringLiteral("Protokoll speichern...")))
+      << entries.join(u',').toStdString();
+  ASSERT_TRUE(entries.contains(QStringLiteral("Suchen...")));
+  for (QAction* action : menu->actions()) {
+    if (action->text() == QStringLiteral("Suchen...")) action->trigger();
+  }
+  EXPECT_TRUE(view->FindOpen());
+  menu->close();
 }
 
 TEST_F(QtLogTest, FindMarksMatchesRoundTheLogAndSaysWhenThereIsNone) {
