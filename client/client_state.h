@@ -29,6 +29,7 @@ struct ClientState {
   std::string ownName;         // also the preset of the next name box
   ColourNumber ownColour = 0;  // -1 when the colour choice was cancelled
   PeerList peers;
+  std::vector<ColourNumber> peerColours;  // as their join notices gave them
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.

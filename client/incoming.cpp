@@ -33,6 +33,7 @@ void PeerJoined(ClientState& state, std::string_view message) {
   const std::string label = PeerLabel(notice.name, notice.address);
   LogLine(state, label + " ist beigetreten!", notice.colour, true);
   state.peers.push_back(label);
+  state.peerColours.push_back(notice.colour);
   RefreshRecipients(state.frame.window, state.peers);
 }
 

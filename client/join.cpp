@@ -12,6 +12,7 @@
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "platform/display_colour.h"
 
 namespace chat::client {
 namespace {
@@ -69,6 +70,12 @@ bool AwaitDataRequest(ClientState& state) {
 
 }  // namespace
 
+ColourNumber ColourPreset(const ClientState& state) {
+  uint32_t turn = 0;
+  for (const char c : state.ownName) turn += static_cast<unsigned char>(c);
+  return FreePaletteColour(state.peerColours, turn);
+}
+
 void HandleJoinButton(ClientState& state) {
   if (!state.connected) {
     JoinServer(state);
@@ -95,7 +102,7 @@ void JoinServer(ClientState& state) {
     LogLine(state, kSeparatorRefusal, kRed200, false);
     return;
   }
-  state.ownColour = window.ChooseColour(kColourPreset);
+  state.ownColour = window.ChooseColour(ColourPreset(state));
 
   const std::string portText = window.Text(kPortField);
   const std::string address = window.Text(kAddressField);

@@ -9,9 +9,8 @@
 
 namespace chat::client {
 
-constexpr int kJoinWaitLimit = 200;        // the wait fails once its poll count exceeds this
-constexpr uint32_t kJoinPollPauseMs = 1;   // before each poll of the wait
-constexpr ColourNumber kColourPreset = 1;  // what the colour chooser opens on
+constexpr int kJoinWaitLimit = 200;       // the wait fails once its poll count exceeds this
+constexpr uint32_t kJoinPollPauseMs = 1;  // before each poll of the wait
 
 constexpr std::string_view kNameBoxTitle = "Join...";
 constexpr std::string_view kNameBoxPrompt = "Name eingeben und dann Farbe w\xE4hlen!";
@@ -19,6 +18,10 @@ constexpr std::string_view kNameBoxPrompt = "Name eingeben und dann Farbe w\xE4h
 // The Join button: joins while not connected, then refreshes the recipients and chooses the
 // first peer; while connected, says "BOOT|CLIENT_CLOSE" and leaves.
 void HandleJoinButton(ClientState& state);
+
+// What the colour chooser opens on: a palette colour that no peer heard of is drawn near,
+// the name picking among them, so that clients joining together rarely start alike.
+ColourNumber ColourPreset(const ClientState& state);
 
 // Asks for name and colour, logs the address and port it tries, connects (for at most
 // kConnectTimeoutMs) and answers the host's "DATA?"; `connected` tells the outcome, a red

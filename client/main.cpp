@@ -5,10 +5,12 @@
 #include "client/client_program.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/qt_window.h"
+#include "platform/qt/translations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   chat::NameProgramToDesktop("chatclient");
+  chat::SpeakGerman();
   chat::QtWindow window;
   return chat::client::RunClient(window, chat::RealPlatform());
 }

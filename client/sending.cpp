@@ -11,6 +11,8 @@
 namespace chat::client {
 
 void SubmitInputLine(ClientState& state) {
+  // Not joined, the line waits in the field for the join rather than being lost.
+  if (!state.connected) return;
   const std::optional<std::string> line =
       TakeTypedLine(state.frame.window, state.frame.platform.clock, state.frame.random, kInputRow);
   if (line) SendChatLine(state, *line);

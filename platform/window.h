@@ -26,7 +26,7 @@ enum class ControlKind {
   kDigitsEdit,    // one-line edit that takes digits only
   kEdit,          // one-line edit
   kStaticText,    // left-aligned label; no focus
-  kLog,           // read-only coloured text log, no wrapping
+  kLog,           // read-only coloured text log, wrapped at its width
   kListBox,       // single selection, insertion order
   kDropDownList,  // combo box without typing, insertion order
   kCheckBox,      // ticks itself when clicked
@@ -80,7 +80,8 @@ class Window {
   // did not name, so all false when the window or the time ended it). Handles toolkit work
   // meanwhile but takes no event.
   virtual void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) = 0;
-  // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window.
+  // Return and the keypad's Enter, without Shift, Ctrl or Alt, from any control of the window
+  // but a focused push button, which takes them as its own press.
   virtual void AddReturnShortcut(int id) = 0;
   // Draws what has changed at once, taking no event: a line logged right before a blocking
   // step is seen during it.
@@ -132,7 +133,9 @@ class Window {
   // inside the text start new lines. Past kLogLineLimit lines or kLogByteLimit bytes (a side
   // may hold up to a quarter more first) the oldest lines are dropped.
   virtual void AppendLogText(int id, std::string_view text, int32_t colour) = 0;
-  // Brings the last line into view; the horizontal position stays.
+  // Brings the last line into view while the reader follows the end (the view was at the end,
+  // within a line). A reader who scrolled up keeps the view; a hint at the log's lower edge
+  // counts the lines since, and takes the view to the end when clicked or on End.
   virtual void ScrollLogToEnd(int id) = 0;
   virtual void SetLogBackground(int id, int32_t colour) = 0;
   // False when no font can be made.

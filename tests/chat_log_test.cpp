@@ -112,14 +112,23 @@ TEST_F(ChatLogTest, ColoursOutsideTwentyFourBitsKeepTheirLowBits) {
   }
 }
 
-TEST_F(ChatLogTest, EachAppendScrollsToTheEndOnce) {
+// The end is followed only while the reader is there; one who scrolled up keeps the place
+// and is told how many lines came since, until the hint takes the view back.
+TEST_F(ChatLogTest, EachAppendFollowsTheEndOnlyWhileTheReaderIsThere) {
   for (int i = 0; i < 50; ++i) Append("line", kWhite, false);
   EXPECT_EQ(window.Log(kChatLogId).scrollCalls, 50);
-  window.ScrollLogAway(kChatLogId);
-  EXPECT_FALSE(window.Log(kChatLogId).scrolledToEnd);
-  Append("back in view", kWhite, false);
   EXPECT_TRUE(window.Log(kChatLogId).scrolledToEnd);
-  EXPECT_EQ(window.Log(kChatLogId).scrollCalls, 51);
+  window.ScrollLogAway(kChatLogId);
+  for (int i = 0; i < 3; ++i) Append("while reading", kWhite, false);
+  HeadlessLog log = window.Log(kChatLogId);
+  EXPECT_FALSE(log.scrolledToEnd) << "the place is kept";
+  EXPECT_EQ(log.unseenLines, 3);
+  EXPECT_EQ(log.scrollCalls, 53);
+  window.JumpLogToEnd(kChatLogId);
+  Append("back in view", kWhite, false);
+  log = window.Log(kChatLogId);
+  EXPECT_TRUE(log.scrolledToEnd);
+  EXPECT_EQ(log.unseenLines, 0) << "the end reached hides the hint";
 }
 
 }  // namespace

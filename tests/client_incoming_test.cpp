@@ -235,6 +235,7 @@ TEST(ClientIncomingTest, MessagesThatArriveTogetherAreEachHandledInOrder) {
                          {"Du wurdest vom Host gekickt! Bestimmt nich ohne Grund...", 200, true}}))
       << "what follows the kick is not read: the connection is closed";
   EXPECT_EQ(bench.state.peers, (PeerList{"a - 1.2.3.4", "b - 5.6.7.8"}));
+  EXPECT_EQ(bench.state.peerColours, (std::vector<ColourNumber>{255, 65280}));
   EXPECT_FALSE(bench.state.connected);
 }
 
@@ -346,12 +347,12 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     EXPECT_TRUE(bench.window.IsEnabled(kPortField)) << c.name;
     EXPECT_EQ(bench.Recipients().size(), 2u) << c.name;
 
-    // Lines are no longer typed into the dead connection: Return only empties the field.
+    // Lines are no longer typed into the dead connection: Return keeps them in the field.
     bench.window.SetText(kInputField, "noch da?");
     bench.window.PressReturn();
     bench.Pass();
     bench.Pass();
-    EXPECT_EQ(bench.window.Text(kInputField), "") << c.name;
+    EXPECT_EQ(bench.window.Text(kInputField), "noch da?") << c.name;
     EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
   }
 }

@@ -3,10 +3,13 @@
 // with "|" and "Close connection".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/display_colour.h"
 #include "support/loopback.h"
 #include "support/stepped_client.h"
 
@@ -107,7 +110,27 @@ TEST(ClientJoinTest, ABoxOfNameAndAColourChooserOnOneAreAsked) {
   EXPECT_EQ(dialogs[0].text, "Name eingeben und dann Farbe w\xE4hlen!");
   EXPECT_EQ(dialogs[0].preset, "Vorige");
   EXPECT_EQ(dialogs[1].kind, HeadlessDialog::Kind::kColour);
-  EXPECT_EQ(dialogs[1].initialColour, 1);
+  EXPECT_EQ(dialogs[1].initialColour, ColourPreset(bench.state));
+}
+
+// The chooser opens on a palette colour, never near one a peer is known to have, and two
+// names may start on different ones.
+TEST(ClientJoinTest, TheColourPresetIsAFreePaletteColour) {
+  SteppedClient bench;
+  const auto inPalette = [](ColourNumber c) {
+    return std::find(std::begin(kDistinctPalette), std::end(kDistinctPalette), c) !=
+           std::end(kDistinctPalette);
+  };
+  bench.state.ownName = "Anna";
+  const ColourNumber anna = ColourPreset(bench.state);
+  EXPECT_TRUE(inPalette(anna));
+  bench.state.ownName = "Bert";
+  EXPECT_NE(ColourPreset(bench.state), anna);
+  bench.state.ownName = "Anna";
+  bench.state.peerColours = {anna, -1, 255};
+  const ColourNumber again = ColourPreset(bench.state);
+  EXPECT_TRUE(inPalette(again));
+  EXPECT_GE(ColourDistance(again, anna), kDistinctDistance) << "a peer has Anna's first one";
 }
 
 TEST(ClientJoinTest, ASuccessfulJoinSwitchesToTheJoinedSet) {

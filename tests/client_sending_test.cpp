@@ -1,5 +1,6 @@
 // Sending from the input field to a fake host: to all, to the host, to a peer or to nobody
-// chosen, with and without Crazy-Speech; the "|" refusal; and Return while not joined.
+// chosen, with and without Crazy-Speech; the "|" refusal; and Return while not joined, which keeps
+// the line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,14 +131,16 @@ TEST(ClientSendingTest, ALineWithTheSeparatorStaysInTheFieldAndIsNotSent) {
   }
 }
 
-TEST(ClientSendingTest, ReturnWhileNotJoinedOnlyEmptiesTheField) {
+// Nothing is thrown away: the line waits in the field, Crazy-Speech not yet applied.
+TEST(ClientSendingTest, ReturnWhileNotJoinedKeepsTheText) {
   SteppedClient bench;
   bench.Start();
   bench.window.SetText(kInputField, "niemand hier");
+  bench.window.SetChecked(kCrazySpeechBox, true);
   const std::size_t lines = bench.Lines().size();
   bench.window.PressReturn();
   bench.Pass();
-  EXPECT_EQ(bench.window.Text(kInputField), "");
+  EXPECT_EQ(bench.window.Text(kInputField), "niemand hier");
   EXPECT_EQ(bench.Lines().size(), lines);
   EXPECT_FALSE(bench.host.HasPendingConnection());
 }

@@ -1,8 +1,13 @@
 // The lift of dark log colours: readable colours stay exact, dark ones reach the contrast
-// with as small a change as the rounding allows, and only the low three bytes count.
+// with as small a change as the rounding allows, nothing but a notice is drawn where a reader
+// would take it for one, and only the low three bytes count.
 #include "platform/display_colour.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace chat {
 namespace {
@@ -18,7 +23,6 @@ TEST(DisplayColourTest, ReadableColoursStayExact) {
   } kCases[] = {
       {"white", 16777215},
       {"pure red", 255},
-      {"pure green", 65280},
       {"magenta of the start-up", 16728319},
       {"the host's colour", 1362160},
       {"green 200", 51200},
@@ -36,7 +40,6 @@ TEST(DisplayColourTest, DarkColoursAreLiftedJustToTheContrast) {
     int32_t colour;
     bool keepsHue;  // lifted by brightness alone: the channels keep their proportions
   } kCases[] = {
-      {"colour number 1, the chooser's start", 1, true},
       {"black", 0, false},
       {"navy", 128 * 65536, false},
       {"pure blue", 255 * 65536, false},
@@ -77,6 +80,81 @@ TEST(DisplayColourTest, OnlyTheLowThreeBytesCount) {
   EXPECT_EQ(ReadableOnBlack(0x7F000001), ReadableOnBlack(1));
   EXPECT_DOUBLE_EQ(ContrastOnBlack(16777215), 21.0);
   EXPECT_DOUBLE_EQ(ContrastOnBlack(0), 1.0);
+}
+
+// The palette among itself and against the reserved colours as drawn, in delta E.
+TEST(DisplayColourTest, PaletteColoursAreApartAndReadable) {
+  for (std::size_t i = 0; i < std::size(kDistinctPalette); ++i) {
+    const int32_t p = kDistinctPalette[i];
+    EXPECT_EQ(ReadableOnBlack(p), p) << p << " is drawn as it is";
+    EXPECT_GE(ContrastOnBlack(p), kReadableContrast) << p;
+    for (std::size_t j = i + 1; j < std::size(kDistinctPalette); ++j) {
+      EXPECT_GE(ColourDistance(p, kDistinctPalette[j]), 25.0)
+          << p << " and " << kDistinctPalette[j];
+    }
+    for (int32_t r : kReservedColours) {
+      EXPECT_GE(ColourDistance(p, ReadableOnBlack(r)), 30.0) << p << " and notice " << r;
+    }
+  }
+}
+
+TEST(DisplayColourTest, DistanceIsCielabDeltaE) {
+  static const struct {
+    int32_t a, b;
+    double distance;
+  } kCases[] = {
+      {0, 0, 0.0},
+      {0, 16777215, 100.0},        // black to white: the lightness scale
+      {255, 16777215, 114.6},      // pure red to white
+      {255, 235, 7.5},             // pure red to the drawn red 200: one notice colour
+      {51200, 56832, 10.7},        // the two notice greens
+      {16752720, 1362160, 136.2},  // sky blue to the operator
+  };
+  for (const auto& c : kCases) {
+    EXPECT_NEAR(ColourDistance(c.a, c.b), c.distance, 0.15) << c.a << " to " << c.b;
+    EXPECT_DOUBLE_EQ(ColourDistance(c.a, c.b), ColourDistance(c.b, c.a));
+  }
+}
+
+// Every dark preset a chooser offers, the shades of each hue, and readable colours right
+// next to a notice: none is drawn where a reader takes it for a notice or the operator.
+TEST(DisplayColourTest, NoOtherColourIsDrawnLikeANotice) {
+  std::vector<int32_t> cases = {1,       0,       65536,       256,       128,
+                                200 + 1, 254,     16777214,    16728318,  51201,
+                                56833,   1362161, 65535 - 256, 100 * 256, 0x010101};
+  // The basic colours of the Qt and Windows choosers, dark and light.
+  for (int r : {0, 64, 128, 192, 255}) {
+    for (int g : {0, 64, 128, 192, 255}) {
+      for (int b : {0, 64, 128, 192, 255}) cases.push_back(r + 256 * g + 65536 * b);
+    }
+  }
+  for (int32_t colour : cases) {
+    const bool reserved = std::find(std::begin(kReservedColours), std::end(kReservedColours),
+                                    colour) != std::end(kReservedColours);
+    const int32_t shown = ReadableOnBlack(colour);
+    EXPECT_GE(ContrastOnBlack(shown), kReadableContrast) << colour;
+    if (reserved) continue;
+    for (int32_t r : kReservedColours) {
+      EXPECT_GE(ColourDistance(shown, ReadableOnBlack(r)), kDistinctDistance)
+          << colour << " drawn " << shown << " near notice " << r;
+    }
+  }
+  EXPECT_NE(ReadableOnBlack(65280), 65280) << "pure green is too near the notices' green";
+  EXPECT_NE(ReadableOnBlack(1), ReadableOnBlack(200)) << "the chooser's old start is no notice";
+  EXPECT_EQ(ReadableOnBlack(200), ReadableOnBlack(200 + 0x1000000)) << "red 200 stays itself";
+}
+
+TEST(DisplayColourTest, FreePaletteColourAvoidsTheTakenOnes) {
+  const std::vector<int32_t> none;
+  EXPECT_EQ(FreePaletteColour(none, 0), kDistinctPalette[0]);
+  EXPECT_EQ(FreePaletteColour(none, 3), kDistinctPalette[3]);
+  // A colour near sky blue takes it; the rest turn as before.
+  const std::vector<int32_t> sky = {16752720 + 2};
+  EXPECT_EQ(FreePaletteColour(sky, 0), kDistinctPalette[1]);
+  std::vector<int32_t> all(std::begin(kDistinctPalette), std::end(kDistinctPalette));
+  EXPECT_EQ(FreePaletteColour(all, 2), kDistinctPalette[2]) << "all taken: still a palette one";
+  all.pop_back();
+  EXPECT_EQ(FreePaletteColour(all, 5), kDistinctPalette[std::size(kDistinctPalette) - 1]);
 }
 
 }  // namespace

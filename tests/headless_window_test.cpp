@@ -164,6 +164,35 @@ TEST(HeadlessWindowTest, LogKeepsRunsAndScrollState) {
   EXPECT_TRUE(w.LogIsEmpty(11));
 }
 
+// Return on a focused enabled push button is its press; elsewhere, or disabled, the shortcut.
+TEST(HeadlessWindowTest, ReturnOnAFocusedButtonPressesIt) {
+  HeadlessWindow w;
+  ASSERT_TRUE(w.Open({"T", 0, 0, 640, 700}));
+  w.CreateControl({1, K::kPushButton, 0, 0, 10, 10, "Join"});
+  w.CreateControl({5, K::kEdit, 0, 0, 10, 10, ""});
+  w.AddReturnShortcut(0);
+  while (w.NextEvent().kind != WindowEvent::Kind::kNone) {
+  }
+  static const struct {
+    int focus;
+    bool enabled;
+    WindowEvent::Kind kind;
+    int id;
+  } kCases[] = {
+      {1, true, WindowEvent::Kind::kControl, 1},
+      {1, false, WindowEvent::Kind::kShortcut, 0},
+      {5, true, WindowEvent::Kind::kShortcut, 0},
+  };
+  for (const auto& c : kCases) {
+    w.SetEnabled(1, c.enabled);
+    w.SetFocus(c.focus);
+    ASSERT_TRUE(w.PressReturn());
+    const WindowEvent e = w.NextEvent();
+    EXPECT_EQ(e.kind, c.kind) << c.focus << " " << c.enabled;
+    EXPECT_EQ(e.id, c.id) << c.focus << " " << c.enabled;
+  }
+}
+
 TEST(HeadlessWindowTest, EventQueue) {
   HeadlessWindow w;
   w.PushEvent({WindowEvent::Kind::kControl, 7});

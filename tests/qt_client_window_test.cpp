@@ -162,7 +162,7 @@ TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrderServerIpAfterT
 }
 
 TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
-  for (int id : {2, 4, 5, 13}) {  // before the join: the shortcut only
+  for (int id : {2, 4, 5, 13}) {  // before the join: the shortcut only, the button aside
     window.SetFocus(id);
     ASSERT_EQ(Focused(), id);
     Drain(window);
@@ -176,7 +176,7 @@ TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
     }
   }
   Join();
-  for (int id : {1, 4, 5, 6, 8, 9, 10, 11}) {
+  for (int id : {4, 5, 6, 8, 9, 10, 11}) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       const std::string line = "from " + std::to_string(id);
       window.SetText(kInputField, line);
@@ -189,7 +189,18 @@ TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
     }
   }
   EXPECT_FALSE(window.IsChecked(kCrazySpeechBox)) << "Return never reaches the focused control";
-  EXPECT_TRUE(state.connected) << "nor the join button";
+  EXPECT_TRUE(state.connected);
+  // On the focused "Close connection" Return presses it, and the typed line stays.
+  window.SetText(kInputField, "nicht senden");
+  window.SetFocus(kJoinButton);
+  Press(FocusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(PassUntil([&] { return !state.connected; }));
+  EXPECT_EQ(window.Text(kInputField), "nicht senden");
+  // Not joined, Return keeps the text in the field for later.
+  window.SetFocus(kInputField);
+  Press(FocusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(RunPass(state.frame, program));
+  EXPECT_EQ(window.Text(kInputField), "nicht senden");
 }
 
 TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
@@ -305,8 +316,8 @@ TEST_F(QtClientWindowTest, ColourChooserTakesReturnOnTheColourItOpenedOn) {
                          }});
   HandleJoinButton(state);
   ASSERT_EQ(answers.answered(), 2u);
-  EXPECT_EQ(state.ownColour, 1);
-  EXPECT_TRUE(host.WaitFor("Eva|1|deskbox|192.168.0.7"));
+  EXPECT_EQ(state.ownColour, ColourPreset(state));
+  EXPECT_TRUE(host.WaitFor("Eva|" + std::to_string(state.ownColour) + "|deskbox|192.168.0.7"));
 }
 
 TEST_F(QtClientWindowTest, PictureOfTheStartedWindow) {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "platform/qt/qt_window.h"
+#include "platform/qt/translations.h"
 #include "support/modal_driver.h"
 #include "support/qt_window_table.h"
 
@@ -126,6 +127,21 @@ TEST_F(QtDialogsTest, ColourChooserOpensOnTheColourAndGivesTheChoice) {
 
   ModalDriver cancel([](QWidget* box) { qobject_cast<QDialog*>(box)->reject(); });
   EXPECT_EQ(window_.ChooseColour(0x00FF00), -1);
+}
+
+// With Qt's German translations the chooser speaks German (Debian: qt6-translations-l10n).
+TEST_F(QtDialogsTest, ColourChooserSpeaksGerman) {
+  ASSERT_TRUE(SpeakGerman()) << "qtbase_de.qm not found";
+  QString title;
+  QStringList buttons;
+  ModalDriver look([&](QWidget* box) {
+    title = box->windowTitle();
+    for (auto* button : box->findChildren<QPushButton*>()) buttons << button->text();
+    qobject_cast<QDialog*>(box)->reject();
+  });
+  EXPECT_EQ(window_.ChooseColour(16752720), -1) << "a cancel still gives -1";
+  EXPECT_EQ(title, QStringLiteral("Farbauswahl"));
+  EXPECT_TRUE(buttons.contains(QStringLiteral("Abbrechen"))) << buttons.join(u',').toStdString();
 }
 
 TEST_F(QtDialogsTest, CustomColoursStartBlackAndStayWithTheWindow) {

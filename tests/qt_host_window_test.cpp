@@ -113,8 +113,8 @@ TEST_F(QtHostWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
     bool serverOpen;
     std::vector<int> ids;
   } kCases[] = {
-      {false, {1, 2, 4}},  // the input field is disabled and still sends
-      {true, {1, 4, 5, 6, 8, 9, 11, 12, 13, 14}},
+      {false, {2, 4}},                    // the input field is disabled and still sends
+      {true, {4, 5, 8, 11, 12, 13, 14}},  // the buttons take Return as their own press
   };
   for (const auto& c : kCases) {
     if (c.serverOpen) OpenServer();

@@ -1,16 +1,30 @@
-// The Qt window's log offscreen: coloured runs and line breaks, the scroll to the end, the
-// background and the font; and the window's picture.
+// The Qt window's log offscreen: coloured runs and line breaks, following the end and the
+// hint, wrapping, saving and finding, the background and the font; and the window's picture.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <cmath>
 
 #include "platform/display_colour.h"
+#include "platform/qt/log_view.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/screenshot.h"
 #include "support/qt_program_window.h"
@@ -66,25 +80,180 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
   EXPECT_FALSE(log_->document()->isUndoRedoEnabled()) << "the log keeps no undo history";
 }
 
-TEST_F(QtLogTest, ScrollToEndBringsTheLastLineBackAndKeepsTheColumn) {
-  window_.AppendLogText(kTableLog, std::string(300, 'w'), 255);
-  for (int i = 0; i < 300; ++i) window_.AppendLogText(kTableLog, "\nline", 255);
-  QScrollBar* vertical = log_->verticalScrollBar();
-  QScrollBar* horizontal = log_->horizontalScrollBar();
-  ASSERT_GT(vertical->maximum(), 0);
-  ASSERT_GT(horizontal->maximum(), 40);
-  vertical->setValue(0);  // the user scrolls to the top and a bit to the right
-  horizontal->setValue(40);
+// The top line the reader sees.
+int FirstVisibleBlock(QPlainTextEdit* log) {
+  return log->cursorForPosition(QPoint(2, 2)).blockNumber();
+}
 
-  window_.AppendLogText(kTableLog, "\nlast", 51200);
-  window_.ScrollLogToEnd(kTableLog);
+void AppendLines(QtWindow& window, int count, const char* text) {
+  for (int i = 0; i < count; ++i) {
+    window.AppendLogText(kTableLog, std::string("\n") + text + std::to_string(i), 255);
+    window.ScrollLogToEnd(kTableLog);
+  }
+}
+
+TEST_F(QtLogTest, TheEndIsFollowedOnlyWhileTheReaderIsThere) {
+  auto* view = qobject_cast<LogView*>(log_);
+  ASSERT_NE(view, nullptr);
+  window_.AppendLogText(kTableLog, "first", 255);
+  AppendLines(window_, 300, "line ");
+  QScrollBar* vertical = log_->verticalScrollBar();
+  ASSERT_GT(vertical->maximum(), 0);
+  EXPECT_EQ(vertical->value(), vertical->maximum()) << "at the end, the end is followed";
+  EXPECT_FALSE(view->Hint()->isVisible());
+
+  // The reader scrolls up: lines keep coming, the place stays, the hint counts them.
+  vertical->setValue(40);
+  const int top = FirstVisibleBlock(log_);
+  AppendLines(window_, 200, "while reading ");
+  EXPECT_EQ(vertical->value(), 40);
+  EXPECT_EQ(FirstVisibleBlock(log_), top);
+  EXPECT_TRUE(view->Hint()->isVisible());
+  EXPECT_EQ(view->Unseen(), 200);
+  EXPECT_EQ(view->Hint()->text(), QStringLiteral(u"Neue Nachrichten \u2193 (200)"));
+
+  // The hint takes the view to the end, and from there the end is followed again.
+  view->Hint()->click();
   EXPECT_EQ(vertical->value(), vertical->maximum());
-  EXPECT_EQ(horizontal->value(), 40);
-  QTextCursor end(log_->document());
-  end.movePosition(QTextCursor::End);
-  const QRect lastLine = log_->cursorRect(end);
-  EXPECT_GE(lastLine.top(), 0);
-  EXPECT_LE(lastLine.bottom(), log_->viewport()->height()) << "the last line is in sight";
+  EXPECT_FALSE(view->Hint()->isVisible());
+  AppendLines(window_, 3, "after ");
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+
+  // Within a line of the end counts as the end; End jumps there and hides the hint.
+  vertical->setValue(vertical->maximum() - 1);
+  AppendLines(window_, 2, "near ");
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  vertical->setValue(0);
+  AppendLines(window_, 2, "away ");
+  ASSERT_TRUE(view->Hint()->isVisible());
+  log_->setFocus();
+  testing::Press(log_, Qt::Key_End);
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  EXPECT_FALSE(view->Hint()->isVisible());
+  // Reaching the end by scrolling hides it too.
+  vertical->setValue(0);
+  AppendLines(window_, 1, "again ");
+  vertical->setValue(vertical->maximum());
+  EXPECT_FALSE(view->Hint()->isVisible());
+  EXPECT_EQ(view->Unseen(), 0);
+}
+
+TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {
+  EXPECT_EQ(log_->horizontalScrollBar()->maximum(), 0);
+  window_.AppendLogText(kTableLog, "kurz", 255);
+  window_.AppendLogText(kTableLog, "\n" + std::string(6300, 'x'), 255);  // one long run
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "Wort" + std::to_string(i) + " ";
+  window_.AppendLogText(kTableLog, "\n" + words, 255);
+  QCoreApplication::processEvents();
+  auto rows = [&](int block) {
+    const QTextBlock b = log_->document()->findBlockByNumber(block);
+    log_->document()->documentLayout()->blockBoundingRect(b);  // lays it out
+    return b.layout()->lineCount();
+  };
+  int wide = 0;
+  for (const int width : {430, 215}) {
+    window_.MoveControl(kTableLog, 200, 10, width, 430);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log_->horizontalScrollBar()->maximum(), 0) << width << ": no sideways scrolling";
+    EXPECT_EQ(rows(0), 1) << width;
+    EXPECT_GT(rows(1), 10) << width << ": the long run is cut anywhere";
+    EXPECT_GT(rows(2), 1) << width;
+    // Between words: no row of the sentence starts inside one.
+    const QTextBlock sentence = log_->document()->findBlockByNumber(2);
+    rows(2);
+    for (int r = 1; r < sentence.layout()->lineCount(); ++r) {
+      const int start = sentence.layout()->lineAt(r).textStart();
+      EXPECT_EQ(sentence.text().at(start - 1), u' ') << width << " row " << r;
+    }
+    if (width == 430) {
+      wide = rows(1);
+    } else {
+      EXPECT_GT(rows(1), wide) << "narrower, more rows";
+    }
+  }
+}
+
+TEST_F(QtLogTest, SaveWritesEveryLineAsUtf8) {
+  auto* view = qobject_cast<LogView*>(log_);
+  window_.AppendLogText(kTableLog, "[09:05:03]: Anna: b\xE4r", 255);
+  window_.AppendLogText(kTableLog, "\n[09:05:04]: ", 200);
+  window_.AppendLogText(kTableLog, "Bob: \x80 und " + std::string(3000, 'y'), 65280);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("protokoll.txt"));
+  // Ctrl+S asks for the place; a cancel writes nothing.
+  view->SetPathAsker([] { return QString(); });
+  log_->setFocus();
+  testing::Press(log_, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  view->SetPathAsker([&] { return path; });
+  testing::Press(log_, Qt::Key_S, Qt::ControlModifier);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray expected =
+      QStringLiteral(u"[09:05:03]: Anna: b\u00e4r\n[09:05:04]: Bob: \u20ac und ").toUtf8() +
+      QByteArray(3000, 'y') + "\n";
+  EXPECT_EQ(file.readAll(), expected);
+  EXPECT_EQ(view->SaveTo(dir.filePath(QStringLiteral("kein/ordner/da.txt"))).isEmpty(), false)
+      << "a folder that is not there fails with a reason";
+}
+
+// The context menu offers saving and finding beside Qt's own entries.
+TEST_F(QtLogTest, ContextMenuOffersSaveAndFind) {
+  auto* view = qobject_cast<LogView*>(log_);
+  window_.AppendLogText(kTableLog, "eine Zeile", 255);
+  QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(20, 20),
+                              log_->mapToGlobal(QPoint(20, 20)));
+  QCoreApplication::sendEvent(log_->viewport(), &menuAsked);
+  QMenu* menu = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) menu = m;
+  }
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  for (QAction* action : menu->actions()) entries << action->text();
+  ASSERT_TRUE(entries.contains(QStringLiteral("Protokoll speichern...")))
+      << entries.join(u',').toStdString();
+  ASSERT_TRUE(entries.contains(QStringLiteral("Suchen...")));
+  for (QAction* action : menu->actions()) {
+    if (action->text() == QStringLiteral("Suchen...")) action->trigger();
+  }
+  EXPECT_TRUE(view->FindOpen());
+  menu->close();
+}
+
+TEST_F(QtLogTest, FindMarksMatchesRoundTheLogAndSaysWhenThereIsNone) {
+  auto* view = qobject_cast<LogView*>(log_);
+  window_.AppendLogText(kTableLog, "eins Apfel", 255);
+  window_.AppendLogText(kTableLog, "\nzwei Birne", 255);
+  window_.AppendLogText(kTableLog, "\ndrei apfel", 255);
+  window_.widget()->activateWindow();
+  while (window_.NextEvent().kind != WindowEvent::Kind::kNone) {
+  }
+  log_->setFocus();
+  testing::Press(log_, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(view->FindOpen());
+  QLineEdit* field = view->FindField();
+  EXPECT_TRUE(field->hasFocus());
+  auto marked = [&] { return log_->textCursor().blockNumber(); };
+  QTest::keyClicks(field, QStringLiteral("apf"));
+  EXPECT_EQ(log_->textCursor().selectedText(), QStringLiteral("Apf"));
+  EXPECT_EQ(marked(), 0);
+  testing::Press(field, Qt::Key_Return);
+  EXPECT_EQ(marked(), 2) << "Return: the next";
+  testing::Press(field, Qt::Key_F3);
+  EXPECT_EQ(marked(), 0) << "round the end";
+  testing::Press(field, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(marked(), 2) << "Shift+F3: the previous";
+  EXPECT_TRUE(view->FindNote()->text().isEmpty());
+  QTest::keyClicks(field, QStringLiteral("xyz"));
+  EXPECT_EQ(view->FindNote()->text(), QStringLiteral("nicht gefunden"));
+  EXPECT_TRUE(window_.NextEvent().kind == WindowEvent::Kind::kNone)
+      << "Return in the find field is no send";
+  testing::Press(field, Qt::Key_Escape);
+  EXPECT_FALSE(view->FindOpen());
+  EXPECT_TRUE(log_->hasFocus());
 }
 
 TEST_F(QtLogTest, BackgroundAndFont) {

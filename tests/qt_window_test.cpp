@@ -96,16 +96,18 @@ TEST_F(QtWindowTest, TabFollowsCreationOrderAndSkipsDisabledControls) {
   }
 }
 
-TEST_F(QtWindowTest, ReturnAndEnterAreTheShortcutWhereverTheFocusIs) {
+// A focused push button takes Return as its own press; everywhere else it is the shortcut.
+TEST_F(QtWindowTest, ReturnAndEnterAreTheShortcutWhereverTheFocusIsButOnAButton) {
   static const struct {
     const char* name;
     int id;
+    bool button = false;
   } kCases[] = {
-      {"button", 1},
+      {"button", 1, true},
       {"digits edit", 2},
       {"log", 4},
       {"edit", 5},
-      {"send button", 6},
+      {"send button", 6, true},
       {"list box", 8},
       {"check box", 11},
       {"option button", 12},
@@ -129,8 +131,8 @@ TEST_F(QtWindowTest, ReturnAndEnterAreTheShortcutWhereverTheFocusIs) {
     const std::vector<WindowEvent> events = Drain(window_);
     ASSERT_EQ(events.size(), 2u) << c.name;
     for (const WindowEvent& e : events) {
-      EXPECT_EQ(e.kind, Kind::kShortcut) << c.name;
-      EXPECT_EQ(e.id, kTableShortcut) << c.name;
+      EXPECT_EQ(e.kind, c.button ? Kind::kControl : Kind::kShortcut) << c.name;
+      EXPECT_EQ(e.id, c.button ? c.id : kTableShortcut) << c.name;
     }
     EXPECT_FALSE(window_.IsChecked(11)) << c.name << ": Return must not tick the box";
   }

@@ -375,7 +375,11 @@ void HeadlessWindow::ScrollLogToEnd(int id) {
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
   if (e == nullptr) return;
-  e->log.scrolledToEnd = true;
+  if (e->log.following) {
+    e->log.scrolledToEnd = true;
+  } else {
+    ++e->log.unseenLines;
+  }
   ++e->log.scrollCalls;
   Note("scroll " + std::to_string(id));
 }
@@ -464,8 +468,17 @@ bool HeadlessWindow::Click(int id) {
 
 bool HeadlessWindow::PressReturn() {
   std::lock_guard lock(mutex_);
-  if (shortcuts_.empty()) return false;
   WindowEvent event;
+  // A focused button takes Return as its own press, as the real windows do.
+  for (const Entry& e : entries_) {
+    if (e.control.focused && e.control.enabled && e.control.kind == ControlKind::kPushButton) {
+      event.kind = WindowEvent::Kind::kControl;
+      event.id = e.control.id;
+      Enqueue(event);
+      return true;
+    }
+  }
+  if (shortcuts_.empty()) return false;
   event.kind = WindowEvent::Kind::kShortcut;
   event.id = shortcuts_.front();
   Enqueue(event);
@@ -492,7 +505,19 @@ void HeadlessWindow::RequestClose() {
 
 void HeadlessWindow::ScrollLogAway(int id) {
   std::lock_guard lock(mutex_);
-  if (Entry* e = FindLog(id)) e->log.scrolledToEnd = false;
+  if (Entry* e = FindLog(id)) {
+    e->log.scrolledToEnd = false;
+    e->log.following = false;
+  }
+}
+
+void HeadlessWindow::JumpLogToEnd(int id) {
+  std::lock_guard lock(mutex_);
+  if (Entry* e = FindLog(id)) {
+    e->log.scrolledToEnd = true;
+    e->log.following = true;
+    e->log.unseenLines = 0;
+  }
 }
 
 void HeadlessWindow::QueueName(std::string name) {

@@ -46,7 +46,9 @@ struct HeadlessLog {
   std::string plainText;          // every run joined
   int lines = 0;                  // lines of plainText; the oldest go past kLogLineLimit
   int droppedLines = 0;           // dropped from the front so far
-  bool scrolledToEnd = true;      // an append clears it, ScrollLogToEnd sets it
+  bool scrolledToEnd = true;      // an append clears it, ScrollLogToEnd sets it while following
+  bool following = true;          // the reader's view is at the end; ScrollLogAway clears it
+  int unseenLines = 0;            // what the hint counts; 0 while it is hidden
   int scrollCalls = 0;            // ScrollLogToEnd calls so far
   int32_t background = 16777215;  // white until set
   std::string fontFamily;         // "" until a font was set
@@ -139,13 +141,16 @@ class HeadlessWindow final : public Window {
   // A click on an enabled control: ticks a check box over, chooses an option button, then
   // queues the control event. False (nothing queued) when the control is missing or disabled.
   bool Click(int id);
-  // Queues the first registered Return shortcut; false when none is registered.
+  // Return: the control event of a focused enabled push button, else the first registered
+  // Return shortcut; false when there is neither.
   bool PressReturn();
   // Records the new inner size and queues its resize event.
   void Resize(int width, int height);
   void RequestClose();
   // The user scrolls the log away from its end.
   void ScrollLogAway(int id);
+  // The user clicks the hint or presses End: the view is at the end again and follows it.
+  void JumpLogToEnd(int id);
   void QueueName(std::string name);
   void QueueColour(int32_t colour);
 

@@ -13,6 +13,7 @@
 
 #include "platform/qt/address_field.h"
 #include "platform/qt/cp1252.h"
+#include "platform/qt/log_view.h"
 #include "platform/qt/option_button.h"
 
 namespace chat {
@@ -59,10 +60,9 @@ QWidget* MakeStaticText(const Making& m) {
 }
 
 QWidget* MakeLog(const Making& m) {
-  auto* log = new QPlainTextEdit(m.parent);
+  auto* log = new LogView(m.parent);
   log->setReadOnly(true);
   log->setUndoRedoEnabled(false);  // the log only grows; an undo history would too
-  log->setLineWrapMode(QPlainTextEdit::NoWrap);
   // Drops the oldest lines itself, at O(1) an append.
   log->setMaximumBlockCount(kLogLineLimit);
   log->setTabChangesFocus(true);

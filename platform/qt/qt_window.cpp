@@ -11,11 +11,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "platform/qt/control_widgets.h"
 #include "platform/qt/cp1252.h"
 #include "platform/qt/input_wait.h"
+#include "platform/qt/log_view.h"
 #include "platform/qt/qt_colours.h"
 
 namespace chat {
@@ -164,8 +164,15 @@ void QtWindow::AddReturnShortcut(int id) {
   enterShortcut_ = new QShortcut(QKeySequence(Qt::Key_Enter), frame_.get());
   for (QShortcut* shortcut : {returnShortcut_, enterShortcut_}) {
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, frame_.get(),
-                     [this] { Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_)); });
+    QObject::connect(shortcut, &QShortcut::activated, frame_.get(), [this] {
+      // A focused button takes Return as a press of its own, as on Windows.
+      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      if (button != nullptr && button->window() == frame_.get()) {
+        button->click();
+        return;
+      }
+      Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_));
+    });
   }
 }
 
@@ -336,32 +343,16 @@ bool QtWindow::LogIsEmpty(int id) {
 }
 
 void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
-  auto* log = Widget<QPlainTextEdit>(id);
+  auto* log = Widget<LogView>(id);
   if (log == nullptr || text.empty()) return;
-  QTextDocument* document = log->document();
-  QTextCursor cursor(document);
-  cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
   // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
   format.setForeground(ColourOf(ReadableOnBlack(colour)));
-  cursor.insertText(FromCp1252(text), format);
-  // A flood of long lines is bounded by its size too: the oldest lines go first, a quarter
-  // of the bound at a time.
-  if (document->characterCount() > kLogByteLimit && document->blockCount() > 1) {
-    QTextCursor front(document);
-    front.movePosition(QTextCursor::Start);
-    while (document->characterCount() - front.position() > kLogByteLimit * 3 / 4 &&
-           front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
-    }
-    front.removeSelectedText();
-  }
+  log->AppendRun(FromCp1252(text), format);
 }
 
 void QtWindow::ScrollLogToEnd(int id) {
-  auto* log = Widget<QPlainTextEdit>(id);
-  if (log == nullptr) return;
-  QScrollBar* bar = log->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  if (auto* log = Widget<LogView>(id)) log->FollowEnd();
 }
 
 void QtWindow::SetLogBackground(int id, int32_t colour) {

@@ -49,11 +49,8 @@ const KindClass kKinds[] = {
     {"EDIT", ES_AUTOHSCROLL, kEdge, true},
     // kStaticText
     {"STATIC", SS_LEFT, 0, false},
-    // kLog: no word wrap (horizontal scrolling), read-only, the selection kept in view.
-    {nullptr,
-     ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | ES_NOHIDESEL |
-         ES_READONLY,
-     kEdge, true},
+    // kLog: wrapped at its width (no sideways scrolling), read-only, the selection kept in view.
+    {nullptr, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_NOHIDESEL | ES_READONLY, kEdge, true},
     // kListBox
     {"LISTBOX", LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL, kEdge,
      true},

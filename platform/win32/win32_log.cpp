@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/win32_log_reader.h"
 #include "platform/window.h"
 
 namespace chat::win32 {
@@ -56,6 +57,16 @@ constexpr char kPreviousProcedure[] = "ChatLogProcedure";
 // focus in the log; the log is read-only, so Tab and Shift+Tab go on to the next control.
 LRESULT CALLBACK LogKeys(HWND log, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetPropA(log, kPreviousProcedure));
+  // The reader's moves go to the window, which keeps the log's following state.
+  const WPARAM id = static_cast<WPARAM>(GetDlgCtrlID(log));
+  if (message == WM_KEYDOWN && wParam == VK_END) {
+    SendMessageA(GetParent(log), kLogJumpAsked, id, 0);
+    return 0;
+  }
+  if (message == WM_CONTEXTMENU) {
+    SendMessageA(GetParent(log), kLogMenuAsked, id, lParam);
+    return 0;
+  }
   LRESULT result = CallWindowProcW(previous, log, message, wParam, lParam);
   if (message == WM_GETDLGCODE) {
     const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -63,6 +74,10 @@ LRESULT CALLBACK LogKeys(HWND log, UINT message, WPARAM wParam, LPARAM lParam) {
     if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
       result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
     }
+  }
+  if (message == WM_VSCROLL || message == WM_MOUSEWHEEL || message == WM_KEYUP ||
+      message == WM_LBUTTONUP) {
+    SendMessageA(GetParent(log), kLogViewMoved, id, 0);
   }
   if (message == WM_NCDESTROY) RemovePropA(log, kPreviousProcedure);
   return result;
@@ -76,7 +91,7 @@ void PrepareLog(HWND log) {
   SetPropA(log, kPreviousProcedure, reinterpret_cast<HANDLE>(previous));
   // The default limit of 32,767 characters would make the log stop taking lines.
   SendMessageA(log, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  SendMessageA(log, EM_SETTARGETDEVICE, 0, 1);  // no word wrap
+  SendMessageA(log, EM_SETTARGETDEVICE, 0, 0);  // wrapped at the log's width
   SendMessageA(log, EM_SETREADONLY, TRUE, 0);
 }
 

@@ -9,7 +9,7 @@
 
 namespace chat::win32 {
 
-// Right after creation: no text limit worth the name, no word wrap, read-only.
+// Right after creation: no text limit worth the name, wrapped at its width, read-only.
 void PrepareLog(HWND log);
 bool LogEmpty(HWND log);
 

@@ -3,6 +3,7 @@
 #include "platform/win32/win32_window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/display_colour.h"
@@ -22,6 +23,8 @@ constexpr int kMessagesPerStep = 64;
 // 0 cannot be the command: TranslateAccelerator looks the command up in the system menu
 // first, and there every separator has the number 0.
 constexpr WORD kReturnCommand = 0x7E00;
+// A log's hint button: this plus the log's number.
+constexpr int kHintBase = 0x7E10;
 
 WindowEvent Event(WindowEvent::Kind kind, int id = 0) {
   WindowEvent event;
@@ -91,6 +94,7 @@ void Win32Window::Close() {
   accelerator_ = nullptr;
   controls_.clear();
   events_.clear();
+  finder_.dialog = nullptr;  // owned by the window, gone with it
   optionRuns_ = 0;
   lastWasOption_ = false;
 }
@@ -109,7 +113,20 @@ void Win32Window::Pump() {
   for (int handled = 0; events_.empty() && handled < kMessagesPerStep &&
                         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
        ++handled) {
+    // The find dialog's own keys, before Return can pass for the window's shortcut.
+    if (finder_.dialog != nullptr && IsDialogMessageW(finder_.dialog, &message)) continue;
     if (hwnd_ != nullptr) {
+      // A focused push button takes Return as its own press.
+      if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+        const Control* focused = nullptr;
+        for (const Control& c : controls_) {
+          if (c.hwnd == message.hwnd && c.kind == ControlKind::kPushButton) focused = &c;
+        }
+        if (focused != nullptr && IsWindowEnabled(focused->hwnd)) {
+          Queue(Event(WindowEvent::Kind::kControl, focused->id));
+          continue;
+        }
+      }
       // Return belongs to the window, whichever control has the focus.
       if (accelerator_ != nullptr && TranslateAcceleratorA(hwnd_, accelerator_, &message)) {
         continue;
@@ -153,8 +170,12 @@ void Win32Window::AddReturnShortcut(int id) {
   if (hwnd_ == nullptr) return;
   shortcutId_ = id;
   if (accelerator_ != nullptr) return;
-  ACCEL keys[] = {{FVIRTKEY, VK_RETURN, kReturnCommand}};
-  accelerator_ = CreateAcceleratorTableA(keys, 1);
+  ACCEL keys[] = {{FVIRTKEY, VK_RETURN, kReturnCommand},
+                  {FVIRTKEY | FCONTROL, 'S', win32::kSaveCommand},
+                  {FVIRTKEY | FCONTROL, 'F', win32::kFindCommand},
+                  {FVIRTKEY, VK_F3, win32::kFindNextCommand},
+                  {FVIRTKEY | FSHIFT, VK_F3, win32::kFindPreviousCommand}};
+  accelerator_ = CreateAcceleratorTableA(keys, static_cast<int>(std::size(keys)));
 }
 
 void Win32Window::Repaint() {
@@ -180,8 +201,19 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, 
   return handled >= 0 ? handled : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+HWND Win32Window::FirstLog() const {
+  for (const Control& c : controls_) {
+    if (c.kind == ControlKind::kLog) return c.hwnd;
+  }
+  return nullptr;
+}
+
 // 0 or more: the message's result; -1: the default handling.
 LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == win32::FindMessage() && message != 0) {
+    if (HWND log = FirstLog()) win32::OnFindMessage(hwnd_, log, finder_, lParam);
+    return 0;
+  }
   switch (message) {
     case WM_SIZE: {
       // A minimised window has no inner area to lay out.
@@ -203,6 +235,21 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != win32::Access::kTimer) return -1;
       access_.OnTimer(hwnd_);
       return 0;
+    case win32::kLogViewMoved:
+    case win32::kLogJumpAsked:
+      if (Control* c = LogControl(static_cast<int>(wParam))) {
+        if (message == win32::kLogJumpAsked) {
+          win32::JumpToEnd(c->hwnd, c->reader);
+        } else {
+          win32::ViewMoved(c->hwnd, c->reader);
+        }
+      }
+      return 0;
+    case win32::kLogMenuAsked:
+      if (Control* c = LogControl(static_cast<int>(wParam))) {
+        win32::ShowLogMenu(hwnd_, c->hwnd, lParam);
+      }
+      return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       if (minOuter_.x > 0) limits->ptMinTrackSize.x = minOuter_.x;
@@ -219,6 +266,18 @@ void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == 1 && lParam == 0 && id == kReturnCommand) {
     Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_));
     return;
+  }
+  // Ctrl+S saves the window's log, Ctrl+F and F3 search it.
+  if (HIWORD(wParam) == 1 && lParam == 0 && id >= win32::kSaveCommand &&
+      id <= win32::kFindPreviousCommand) {
+    HWND log = FirstLog();
+    if (log == nullptr) return;
+    if (id == win32::kSaveCommand) return win32::SaveLogAsked(hwnd_, log);
+    if (id == win32::kFindCommand) return win32::OpenFind(hwnd_, finder_);
+    return win32::FindAgain(hwnd_, log, finder_, id == win32::kFindNextCommand);
+  }
+  if (HIWORD(wParam) == BN_CLICKED) {
+    if (Control* c = LogOfHint(id)) return win32::JumpToEnd(c->hwnd, c->reader);
   }
   // Only clicks of our buttons: IsDialogMessage also sends IDOK and IDCANCEL, which are the
   // numbers of controls 1 and 2.
@@ -243,6 +302,16 @@ Win32Window::Control* Win32Window::Find(int id) {
 HWND Win32Window::control(int id) const {
   const Control* c = Find(id);
   return c != nullptr ? c->hwnd : nullptr;
+}
+
+Win32Window::Control* Win32Window::LogControl(int id) {
+  Control* c = Find(id);
+  return c != nullptr && c->kind == ControlKind::kLog ? c : nullptr;
+}
+
+Win32Window::Control* Win32Window::LogOfHint(int id) {
+  Control* c = LogControl(id - kHintBase);
+  return c != nullptr && c->reader.hint != nullptr ? c : nullptr;
 }
 
 HWND Win32Window::LogOf(int id) const {
@@ -279,7 +348,7 @@ void Win32Window::CreateControl(const ControlSpec& spec) {
     win32::PrepareLog(hwnd);
   }
   if (spec.kind == ControlKind::kAddressField) win32::SetAddressText(hwnd, spec.text);
-  controls_.push_back({spec.id, spec.kind, hwnd, option ? optionRuns_ : -1, {}});
+  controls_.push_back({spec.id, spec.kind, hwnd, option ? optionRuns_ : -1, {}, {}});
   if (spec.kind == ControlKind::kLog && !spec.text.empty()) {
     win32::AppendColoured(hwnd, spec.text, 0, controls_.back().logSize);
   }
@@ -403,6 +472,11 @@ void Win32Window::MoveControl(int id, int x, int y, int width, int height) {
   Control* c = Find(id);
   if (c == nullptr) return;
   MoveWindow(c->hwnd, x, y, width, height, TRUE);
+  if (c->kind == ControlKind::kLog) {
+    win32::PlaceHint(c->hwnd, c->reader);
+    // Narrower, the wrapped lines grow in number: a follower stays at the end.
+    if (c->reader.following) win32::ScrollToEnd(c->hwnd);
+  }
   // Siblings that the move uncovered paint again; Wine leaves the rich edit's old frame on
   // them otherwise.
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -423,7 +497,7 @@ void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
 }
 
 void Win32Window::ScrollLogToEnd(int id) {
-  if (HWND log = LogOf(id)) win32::ScrollToEnd(log);
+  if (Control* c = LogControl(id)) win32::FollowEnd(c->hwnd, c->reader, kHintBase + id);
 }
 
 void Win32Window::SetLogBackground(int id, int32_t colour) {

@@ -15,6 +15,7 @@
 #include "platform/ready_set.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_log.h"
+#include "platform/win32/win32_log_reader.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -87,6 +88,7 @@ class Win32Window final : public Window {
     HWND hwnd = nullptr;
     int optionRun = -1;  // option buttons: the number of the run they belong to
     win32::LogSize logSize;
+    win32::LogReader reader;
     bool drawingHeld = false;  // the log took lines since the last message step
   };
 
@@ -101,11 +103,16 @@ class Win32Window final : public Window {
   Control* Find(int id);
   const Control* Find(int id) const;
   HWND LogOf(int id) const;
+  Control* LogControl(int id);
+  HWND FirstLog() const;
+  // The log whose hint has this command number, or null.
+  Control* LogOfHint(int id);
 
   HWND hwnd_ = nullptr;
   HACCEL accelerator_ = nullptr;
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
+  win32::LogFinder finder_;
   ReadySet set_;                   // the sockets a wait watches, tied to its event between waits
   POINT minOuter_{0, 0};           // the smallest outer size, from the smallest inner one
   std::vector<Control> controls_;  // in creation order

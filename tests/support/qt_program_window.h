@@ -60,7 +60,7 @@ inline bool IsOfKind(QWidget* w, ControlKind kind) {
     }
     case ControlKind::kLog: {
       auto* log = qobject_cast<QPlainTextEdit*>(w);
-      return log != nullptr && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::NoWrap;
+      return log != nullptr && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::WidgetWidth;
     }
     case ControlKind::kListBox: {
       auto* list = qobject_cast<QListWidget*>(w);

@@ -130,7 +130,7 @@ click "$cancelled" 100 40
 focus_dialog "Join\.\.\." || fail "no name box in the third client"
 xdotool key Escape
 sleep 1
-xdotool search --onlyvisible --name "^Select Color\$" >/dev/null 2>&1 &&
+xdotool search --onlyvisible --name "^Farbauswahl\$" >/dev/null 2>&1 &&
   fail "Escape in the name box went on to the colour dialog"
 [[ $(connections) == "$before" ]] || fail "Escape in the name box opened a connection"
 x_snapshot "$out/chat_system_test_cancelled"

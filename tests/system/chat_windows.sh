@@ -38,8 +38,9 @@ join_client() {
   focus_dialog "Join\.\.\." || return 1
   xdotool type --delay 20 "$name"
   xdotool key Return
-  focus_dialog "Select Color" || return 1
-  xdotool key alt+h ctrl+a
+  focus_dialog "Farbauswahl" || return 1
+  # In German "&Helligkeit:" shares the mnemonic and comes first; the second goes to "&HTML:".
+  xdotool key alt+h alt+h ctrl+a
   xdotool type --delay 20 "$html"
   xdotool key Return
 }

@@ -237,6 +237,15 @@ TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
     EXPECT_EQ(event.kind, WindowEvent::Kind::kShortcut) << from;
     EXPECT_EQ(event.id, kReturnShortcut) << from;
   }
+  // A focused push button takes Return as its own press.
+  for (int button : {kServerButton, kKickButton}) {
+    window.SetEnabled(button, true);
+    window.SetFocus(button);
+    PressKey(window.control(button), VK_RETURN);
+    event = Next();
+    EXPECT_EQ(event.kind, WindowEvent::Kind::kControl) << button;
+    EXPECT_EQ(event.id, button);
+  }
   // Escape in the port field is the dialog manager's IDCANCEL, which is also the port
   // field's number: it must not pass for a control event.
   window.SetFocus(kPortField);
@@ -523,6 +532,119 @@ TEST_F(Win32WindowTest, ColourChooserGivesTheColourOrMinusOne) {
     }
     EXPECT_EQ(got, expected);
   }
+}
+
+// The log keeps a reader's place while lines come, counts them on the hint and goes back to
+// following the end from the hint or End.
+TEST_F(Win32WindowTest, LogFollowsTheEndOnlyWhileTheReaderIsThere) {
+  OpenHostWindow(window);
+  HWND log = window.control(kChatLogId);
+  for (int i = 0; i < 300; ++i) {
+    AppendLogLine(window, clock.AsClock(), "Zeile " + std::to_string(i), 255, false);
+  }
+  Drain();
+  EXPECT_TRUE(win32::LogAtEnd(log)) << "at the end, the end is followed";
+  SendMessageA(log, WM_VSCROLL, SB_TOP, 0);  // the reader scrolls up
+  Drain();
+  const LRESULT top = SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+  for (int i = 0; i < 200; ++i) {
+    AppendLogLine(window, clock.AsClock(), "beim Lesen " + std::to_string(i), 255, false);
+  }
+  Drain();
+  EXPECT_EQ(SendMessageA(log, EM_GETFIRSTVISIBLELINE, 0, 0), top) << "the place is kept";
+  EXPECT_FALSE(win32::LogAtEnd(log));
+  HWND hint = nullptr;
+  for (HWND child = GetWindow(window.handle(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[64] = {};
+    GetWindowTextW(child, text, 64);
+    if (std::wstring(text).starts_with(L"Neue Nachrichten")) hint = child;
+  }
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(IsWindowVisible(hint));
+  wchar_t said[64] = {};
+  GetWindowTextW(hint, said, 64);
+  EXPECT_EQ(std::wstring(said), L"Neue Nachrichten \u2193 (200)");
+
+  SendMessageA(hint, BM_CLICK, 0, 0);
+  Drain();
+  EXPECT_TRUE(win32::LogAtEnd(log));
+  EXPECT_FALSE(IsWindowVisible(hint));
+  AppendLogLine(window, clock.AsClock(), "danach", 255, false);
+  EXPECT_TRUE(win32::LogAtEnd(log)) << "following again";
+
+  SendMessageA(log, WM_VSCROLL, SB_TOP, 0);
+  AppendLogLine(window, clock.AsClock(), "weg", 255, false);
+  EXPECT_TRUE(IsWindowVisible(hint));
+  window.SetFocus(kChatLogId);
+  PressKey(log, VK_END);
+  Drain();
+  EXPECT_TRUE(win32::LogAtEnd(log)) << "End jumps to the end";
+  EXPECT_FALSE(IsWindowVisible(hint));
+}
+
+TEST_F(Win32WindowTest, LogWrapsAtItsWidthAndSavesEveryLineAsUtf8) {
+  OpenHostWindow(window);
+  HWND log = window.control(kChatLogId);
+  EXPECT_EQ(GetWindowLongA(log, GWL_STYLE) & WS_HSCROLL, 0) << "no sideways scrolling";
+  AppendLogLine(window, clock.AsClock(),
+                "Gr\xFC\xDF"
+                "e \x80",
+                200, false);
+  AppendLogLine(window, clock.AsClock(), std::string(6300, 'x'), 255, false);
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "Wort" + std::to_string(i) + " ";
+  AppendLogLine(window, clock.AsClock(), words, 255, false);
+  Drain();
+  auto rows = [&] { return SendMessageA(log, EM_GETLINECOUNT, 0, 0); };
+  RECT r = InnerRect(log);
+  EXPECT_GT(rows(), 12) << "the long line is wrapped";
+  const LRESULT wide = rows();
+  window.MoveControl(kChatLogId, r.left, r.top, (r.right - r.left) / 2, r.bottom - r.top);
+  Drain();
+  EXPECT_GT(rows(), wide) << "narrower, more rows";
+
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"chat-protokoll-test.txt";
+  EXPECT_EQ(win32::SaveLog(log, path), L"");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::string bytes(100000, '\0');
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  DeleteFileW(path.c_str());
+  bytes.resize(got);
+  EXPECT_EQ(bytes,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC\r\n" +
+                std::string(6300, 'x') + "\r\n" + words + "\r\n");
+  EXPECT_NE(win32::SaveLog(log, std::wstring(folder) + L"kein\\ordner\\da.txt"), L"")
+      << "a folder that is not there fails with a reason";
+}
+
+TEST_F(Win32WindowTest, FindMarksMatchesRoundTheLog) {
+  OpenHostWindow(window);
+  HWND log = window.control(kChatLogId);
+  for (const char* line : {"eins Apfel", "zwei Birne", "drei apfel"}) {
+    AppendLogLine(window, clock.AsClock(), line, 255, false);
+  }
+  auto marked = [&] {
+    CHARRANGE r{};
+    SendMessageW(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    return SendMessageW(log, EM_EXLINEFROMCHAR, 0, r.cpMin);
+  };
+  SendMessageW(log, EM_SETSEL, 0, 0);
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", true));
+  EXPECT_EQ(marked(), 0);
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", true));
+  EXPECT_EQ(marked(), 2);
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", true));
+  EXPECT_EQ(marked(), 0) << "round the end";
+  ASSERT_TRUE(win32::FindInLog(log, L"apfel", false));
+  EXPECT_EQ(marked(), 2) << "backwards round the start";
+  EXPECT_FALSE(win32::FindInLog(log, L"Kirsche", true));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ watcher=$!
 x_track $watcher
 wait_for 200 has "BOOT|CLIENT_NEW|Tool|127.0.0.1|255" || fail "the participant was not admitted"
 
-# chatclient.exe joins as Cara and takes the colour the dialog opens on (1).
+# chatclient.exe joins as Cara and takes the colour the dialog opens on: for that name and no
+# peer known, the palette's mint (100, 240, 170).
 w_start "$client_exe" chatclient
 client_pid=$w_pid
 cara=$(x_window Chat-Client) || fail "the Chat-Client window did not appear"
@@ -59,7 +60,7 @@ wait_for 200 has "BOOT|CLIENT_NEW|Cara|" || fail "Cara did not join the Linux ho
 # Cara writes to everybody; the Linux host relays it.
 w_type_into "$cara" 300 330 "Hallo Linux, hier Windows"
 xdotool key Return
-wait_for 100 has "COLOR|1|Cara: Hallo Linux, hier Windows" || fail "Cara's line was not relayed"
+wait_for 100 has "COLOR|11202660|Cara: Hallo Linux, hier Windows" || fail "Cara's line was not relayed"
 wait_for 50 q_log_has "$host" 400 300 "Cara: Hallo Linux, hier Windows" ||
   fail "the Linux host's log lacks Cara's line"
 # The Linux operator answers in the input row (80, 670); Cara's log shows it.

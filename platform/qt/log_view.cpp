@@ -1,0 +1,295 @@
+// The log view: following the end, the hint, the find row and the save.
+#include "platform/qt/log_view.h"
+
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/window.h"
+
+namespace chat {
+namespace {
+
+constexpr char kSaveEntry[] = "Protokoll speichern...";
+constexpr char kFindEntry[] = "Suchen...";
+
+QShortcut* WindowKey(QWidget* window, const QKeySequence& keys) {
+  auto* shortcut = new QShortcut(keys, window);
+  shortcut->setContext(Qt::WindowShortcut);
+  return shortcut;
+}
+
+bool IsReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+LogView::LogView(QWidget* window) : QPlainTextEdit(window) {
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Words where the line allows, a long run of letters anywhere.
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (appending_) return;
+    following_ = AtEnd();
+    if (following_) {
+      unseen_ = 0;
+      hint_->hide();
+    }
+  });
+
+  hint_ = new QPushButton(this);
+  hint_->setFocusPolicy(Qt::NoFocus);
+  hint_->setCursor(Qt::PointingHandCursor);
+  hint_->hide();
+  QObject::connect(hint_, &QPushButton::clicked, this, &LogView::JumpToEnd);
+
+  findRow_ = new QWidget(this);
+  findRow_->setAutoFillBackground(true);
+  findRow_->setBackgroundRole(QPalette::Window);
+  auto* row = new QHBoxLayout(findRow_);
+  row->setContentsMargins(2, 2, 2, 2);
+  auto* label = new QLabel(QStringLiteral("Suchen:"), findRow_);
+  findField_ = new QLineEdit(findRow_);
+  label->setBuddy(findField_);
+  findNote_ = new QLabel(findRow_);
+  auto* close = new QPushButton(QStringLiteral("Schlie\u00dfen"), findRow_);
+  close->setAutoDefault(false);
+  row->addWidget(label);
+  row->addWidget(findField_, 1);
+  row->addWidget(findNote_);
+  row->addWidget(close);
+  findRow_->hide();
+  findField_->installEventFilter(this);
+  // Typing looks again from where the marked match starts, so that it grows in place.
+  QObject::connect(findField_, &QLineEdit::textEdited, this, [this] {
+    QTextCursor from = textCursor();
+    from.setPosition(from.selectionStart());
+    setTextCursor(from);
+    FindNext();
+  });
+  QObject::connect(close, &QPushButton::clicked, this, &LogView::CloseFind);
+
+  QObject::connect(WindowKey(window, QKeySequence::Save), &QShortcut::activated, this,
+                   &LogView::SaveAsked);
+  QObject::connect(WindowKey(window, QKeySequence::Find), &QShortcut::activated, this,
+                   &LogView::OpenFind);
+  QObject::connect(WindowKey(window, QKeySequence(Qt::Key_F3)), &QShortcut::activated, this,
+                   [this] {
+                     if (FindOpen() && !findField_->text().isEmpty()) {
+                       FindNext();
+                     } else {
+                       OpenFind();
+                     }
+                   });
+  QObject::connect(WindowKey(window, QKeySequence(Qt::SHIFT | Qt::Key_F3)), &QShortcut::activated,
+                   this, [this] { FindNext(true); });
+}
+
+bool LogView::AtEnd() const {
+  const QScrollBar* bar = verticalScrollBar();
+  return bar->value() >= bar->maximum() - 1;  // within a line
+}
+
+void LogView::AppendRun(const QString& text, const QTextCharFormat& format) {
+  appending_ = true;
+  QTextDocument* document = this->document();
+  QTextCursor cursor(document);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(text, format);
+  // A flood of long lines is bounded by its size too: the oldest lines go first, a quarter
+  // of the bound at a time.
+  if (document->characterCount() > kLogByteLimit && document->blockCount() > 1) {
+    QTextCursor front(document);
+    front.movePosition(QTextCursor::Start);
+    while (document->characterCount() - front.position() > kLogByteLimit * 3 / 4 &&
+           front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
+    }
+    front.removeSelectedText();
+  }
+  appending_ = false;
+}
+
+void LogView::FollowEnd() {
+  if (!following_) {
+    ++unseen_;
+    ShowHint();
+    return;
+  }
+  appending_ = true;
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  appending_ = false;
+}
+
+void LogView::JumpToEnd() {
+  following_ = true;
+  unseen_ = 0;
+  hint_->hide();
+  FollowEnd();
+}
+
+void LogView::ShowHint() {
+  hint_->setText(QStringLiteral("Neue Nachrichten \u2193 (%1)").arg(unseen_));
+  hint_->adjustSize();
+  PlaceRows();
+  hint_->show();
+  hint_->raise();
+}
+
+void LogView::PlaceRows() {
+  const QRect inner = contentsRect();
+  int bottom = inner.bottom() + 1;
+  if (findRow_->isVisible()) {
+    const int height = findRow_->sizeHint().height();
+    findRow_->setGeometry(inner.left(), bottom - height, inner.width(), height);
+    setViewportMargins(0, 0, 0, height);
+    bottom -= height;
+  } else {
+    setViewportMargins(0, 0, 0, 0);
+  }
+  const QSize size = hint_->sizeHint();
+  hint_->setGeometry(inner.left() + (viewport()->width() - size.width()) / 2,
+                     bottom - size.height() - 4, size.width(), size.height());
+}
+
+void LogView::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  PlaceRows();
+  // Narrower, the wrapped lines grow in number: a follower stays at the end.
+  if (following_) FollowEnd();
+}
+
+void LogView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_End && (event->modifiers() & ~Qt::ControlModifier) == 0) {
+    JumpToEnd();
+    moveCursor(QTextCursor::End);
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu(event->pos());
+  menu->addSeparator();
+  QAction* save = menu->addAction(QString::fromLatin1(kSaveEntry), this, &LogView::SaveAsked);
+  save->setShortcut(QKeySequence::Save);
+  QAction* find = menu->addAction(QString::fromLatin1(kFindEntry), this, &LogView::OpenFind);
+  find->setShortcut(QKeySequence::Find);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+// The find field keeps Return, Enter, Escape and F3 from the window's shortcuts.
+bool LogView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == findField_ &&
+      (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    const bool ours =
+        IsReturn(key->key()) || key->key() == Qt::Key_Escape || key->key() == Qt::Key_F3;
+    if (!ours) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      CloseFind();
+    } else {
+      FindNext(key->key() == Qt::Key_F3 && shift);
+    }
+    return true;
+  }
+  return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void LogView::OpenFind() {
+  findRow_->show();
+  findNote_->clear();
+  PlaceRows();
+  findField_->setFocus(Qt::ShortcutFocusReason);
+  findField_->selectAll();
+}
+
+void LogView::CloseFind() {
+  if (!findRow_->isVisible()) return;
+  findRow_->hide();
+  PlaceRows();
+  setFocus(Qt::ShortcutFocusReason);
+}
+
+bool LogView::FindOpen() const { return findRow_->isVisible(); }
+
+bool LogView::FindNext(bool backwards) {
+  const QString wanted = findField_->text();
+  if (wanted.isEmpty()) {
+    findNote_->clear();
+    return false;
+  }
+  const QTextDocument::FindFlags flags =
+      backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  QTextCursor found = document()->find(wanted, textCursor(), flags);
+  if (found.isNull()) {
+    // Round the end (or the start) once.
+    QTextCursor from(document());
+    from.movePosition(backwards ? QTextCursor::End : QTextCursor::Start);
+    found = document()->find(wanted, from, flags);
+  }
+  if (found.isNull()) {
+    findNote_->setText(QStringLiteral("nicht gefunden"));
+    return false;
+  }
+  findNote_->clear();
+  setTextCursor(found);  // marks it and brings it into view
+  following_ = AtEnd();
+  return true;
+}
+
+QString LogView::SaveTo(const QString& path) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    QByteArray line = block.text().toUtf8();
+    line += '\n';
+    if (file.write(line) != line.size()) return file.errorString();
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+void LogView::SaveAsked() {
+  QString path;
+  if (askPath_) {
+    path = askPath_();
+  } else {
+    const QString proposed = QDir::home().filePath(
+        QStringLiteral("Chat-Protokoll-%1.txt").arg(QDate::currentDate().toString(Qt::ISODate)));
+    path = QFileDialog::getSaveFileName(window(), QStringLiteral("Protokoll speichern"), proposed,
+                                        QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
+  }
+  if (path.isEmpty()) return;
+  const QString failure = SaveTo(path);
+  if (failure.isEmpty()) return;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Protokoll speichern"),
+                  QStringLiteral("Das Protokoll konnte nicht nach %1 geschrieben werden: %2")
+                      .arg(QDir::toNativeSeparators(path), failure),
+                  QMessageBox::Ok, window());
+  box.setTextFormat(Qt::PlainText);
+  box.setObjectName(QStringLiteral("saveFailure"));
+  box.exec();
+}
+
+}  // namespace chat

@@ -1,0 +1,75 @@
+// The log control: a read-only text view wrapped at its width that follows its end only
+// while the reader is there, a hint for what arrived meanwhile, a find row under the text,
+// and saving what it holds.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShortcut;
+class QTextCharFormat;
+
+namespace chat {
+
+class LogView final : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  // `window` takes the shortcuts Ctrl+S, Ctrl+F, F3 and Shift+F3.
+  explicit LogView(QWidget* window);
+
+  // Inserts text at the end in one format; the view stays where it is.
+  void AppendRun(const QString& text, const QTextCharFormat& format);
+  // Brings the end into view while following; else counts one more line for the hint.
+  void FollowEnd();
+  // The view at the end again, following it; hides the hint.
+  void JumpToEnd();
+  bool Following() const { return following_; }
+  // Lines that came while the reader was away from the end; 0 while the hint is hidden.
+  int Unseen() const { return unseen_; }
+  QPushButton* Hint() const { return hint_; }
+
+  // Writes what the log holds, one line per line, as UTF-8 to `path`. Gives "" or the
+  // reason it failed.
+  QString SaveTo(const QString& path) const;
+  // Asks where (a file dialog, or the asker a test set), saves, and tells of a failure in a
+  // message box. Nothing is written when the user cancels.
+  void SaveAsked();
+  void SetPathAsker(std::function<QString()> asker) { askPath_ = std::move(asker); }
+
+  // The find row: opened with the focus in its field, closed with the focus back here.
+  void OpenFind();
+  void CloseFind();
+  bool FindOpen() const;
+  QLineEdit* FindField() const { return findField_; }
+  QLabel* FindNote() const { return findNote_; }
+  // Marks the next (or previous) match of the field's text from the marked one, round the
+  // end; false, and "nicht gefunden" shown, when there is none.
+  bool FindNext(bool backwards = false);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool AtEnd() const;
+  void PlaceRows();
+  void ShowHint();
+
+  bool following_ = true;
+  bool appending_ = false;  // our own inserts move the scroll bar, the reader did not
+  int unseen_ = 0;
+  QPushButton* hint_ = nullptr;
+  QWidget* findRow_ = nullptr;
+  QLineEdit* findField_ = nullptr;
+  QLabel* findNote_ = nullptr;
+  std::function<QString()> askPath_;
+};
+
+}  // namespace chat
