@@ -19,6 +19,16 @@ namespace chat::client {
 // and the same label may stand in it more than once.
 using PeerList = std::vector<std::string>;
 
+constexpr ColourNumber kColourPreset = 1;  // what the colour chooser opens on at first
+
+// Coming back by itself after the host went away: the tries made since, and when the next is
+// due.
+struct Rejoin {
+  bool pending = false;
+  int tries = 0;
+  uint32_t dueAt = 0;  // tick count
+};
+
 struct ClientState {
   ClientState(Window& window, Platform platform) : frame{window, std::move(platform)} {}
 
@@ -26,9 +36,11 @@ struct ClientState {
   bool connected = false;  // a joined connection is open
   // Id 0 whenever not connected: a closed one is never used again.
   Connection connection;
-  std::string ownName;         // also the preset of the next name box
-  ColourNumber ownColour = 0;  // -1 when the colour choice was cancelled
+  std::string ownName;                        // also the preset of the next name box
+  ColourNumber ownColour = 0;                 // -1 when the colour choice was cancelled
+  ColourNumber colourPreset = kColourPreset;  // then on the last colour chosen
   PeerList peers;
+  Rejoin rejoin;
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.

@@ -6,6 +6,8 @@
 
 #include "client/client_connection.h"
 #include "client/client_window.h"
+#include "client/kept_settings.h"
+#include "client/rejoin.h"
 #include "core/bounded_wait.h"
 #include "core/chat_input.h"
 #include "core/connection.h"
@@ -70,6 +72,10 @@ bool AwaitDataRequest(ClientState& state) {
 }  // namespace
 
 void HandleJoinButton(ClientState& state) {
+  if (state.rejoin.pending) {
+    StopRejoin(state);
+    return;
+  }
   if (!state.connected) {
     JoinServer(state);
     RefreshRecipients(state.frame.window, state.peers);
@@ -95,30 +101,38 @@ void JoinServer(ClientState& state) {
     LogLine(state, kSeparatorRefusal, kRed200, false);
     return;
   }
-  state.ownColour = window.ChooseColour(kColourPreset);
+  state.ownColour = window.ChooseColour(state.colourPreset);
+  if (state.ownColour >= 0) state.colourPreset = state.ownColour;
+  LogIn(state, false);
+}
 
+bool LogIn(ClientState& state, bool again) {
+  Window& window = state.frame.window;
   const std::string portText = window.Text(kPortField);
   const std::string address = window.Text(kAddressField);
   const auto port = static_cast<uint16_t>(static_cast<uint32_t>(ParseDecimal(portText)));
   // The connect blocks the window for up to its time limit; the user sees what it tries.
-  LogLine(state, ConnectingLine(address, portText), kWhite, true);
+  LogLine(state, again ? kRejoinLine : ConnectingLine(address, portText), kWhite, true);
   window.Repaint();
   state.connection = Connection{};
   state.connection.id = OpenConnection(address, port);
   if (state.connection.id == 0) {
-    LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
-    return;
+    // A try again is told by its one line; a host that is still away is no news.
+    if (!again) LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
+    return false;
   }
   if (!AwaitDataRequest(state)) {
-    LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
+    if (!again) LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
     CloseConnection(state.connection);
-    return;
+    return false;
   }
   state.connected = true;
   SwitchJoinedControls(window, true);
   LogLine(state, OutcomeLine(true, address, portText), kGreen200, true);
+  KeepJoinSettings(state);
   // Away from "Close connection", which a typed space would press.
   window.SetFocus(kInputField);
+  return true;
 }
 
 void LeaveServer(ClientState& state) {

@@ -24,6 +24,8 @@ w_prefix() {
   wineserver -p
   w_server=1
   wine wineboot >/dev/null 2>&1
+  # The prefix outlives the test; what the client kept in its last run must not.
+  wine reg delete 'HKCU\Software\chatclient' /f >/dev/null 2>&1 || true
 }
 
 # w_stop_server: ends the prefix's wineserver, and with it every Wine process of the prefix.
