@@ -53,7 +53,7 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
 
 void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answer) {
   if (!state.connected) {
-    AdvanceRejoin(state);
+    Joining(state) ? AdvanceJoin(state) : AdvanceRejoin(state);
     return;
   }
   Connection& connection = state.connection;
@@ -104,9 +104,15 @@ Program MakeClientProgram(ClientState& state) {
   };
   program.banner = kClientBanner;
   program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
-    if (state.connected) sockets.push_back(WaitInterest(state.connection));
+    if (state.join.step == JoinStep::kConnecting) {
+      // A connect that completes makes its socket writable.
+      sockets.push_back(SocketInterest{state.connection.id, false, true});
+    } else if (state.connected || Joining(state)) {
+      sockets.push_back(WaitInterest(state.connection));
+    }
   };
   program.nextDueIn = [&state] {
+    if (Joining(state)) return JoinDueIn(state);
     if (!state.connected) return RejoinDueIn(state);
     return HeldMessageDueIn(state.connection, Direction::kToClient,
                             state.frame.platform.clock.tickCount());

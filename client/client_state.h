@@ -29,6 +29,14 @@ struct Rejoin {
   uint32_t dueAt = 0;  // tick count
 };
 
+// A join that advances pass by pass: the connect, then the wait for the host's "DATA?".
+enum class JoinStep { kNone, kConnecting, kAwaitingRequest };
+struct JoinRun {
+  JoinStep step = JoinStep::kNone;
+  bool again = false;  // a try of the rejoin: no boxes, no red line
+  uint32_t since = 0;  // tick count at the connect's start, then at its success
+};
+
 struct ClientState {
   ClientState(Window& window, Platform platform) : frame{window, std::move(platform)} {}
 
@@ -41,6 +49,7 @@ struct ClientState {
   ColourNumber colourPreset = kColourPreset;  // then on the last colour chosen
   PeerList peers;
   Rejoin rejoin;
+  JoinRun join;
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.

@@ -40,13 +40,18 @@ void StopRejoin(ClientState& state) {
 void AdvanceRejoin(ClientState& state) {
   if (!state.rejoin.pending || RejoinDueIn(state) > 0) return;
   ++state.rejoin.tries;
-  if (LogIn(state, true)) {
-    state.rejoin = Rejoin{};
-    RefreshRecipients(state.frame.window, state.peers);
-    state.frame.window.SelectEntry(kRecipientCombo, 1);
+  StartLogIn(state, true);
+}
+
+void RejoinTried(ClientState& state, bool back) {
+  if (!back) {
+    Schedule(state);
+    ShowPending(state.frame.window, true);
     return;
   }
-  Schedule(state);
+  state.rejoin = Rejoin{};
+  RefreshRecipients(state.frame.window, state.peers);
+  state.frame.window.SelectEntry(kRecipientCombo, 1);
 }
 
 uint32_t RejoinDueIn(const ClientState& state) {

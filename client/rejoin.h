@@ -23,9 +23,10 @@ uint32_t RejoinPause(int triesMade);
 void StartRejoin(ClientState& state);
 // No more tries; the window as after a leave.
 void StopRejoin(ClientState& state);
-// Makes the try that is due, if one is: on success the rejoin is over, else the next is
-// scheduled.
+// Starts the try that is due, if one is.
 void AdvanceRejoin(ClientState& state);
+// The try has ended: back, the rejoin is over; else the next is scheduled.
+void RejoinTried(ClientState& state, bool back);
 // Milliseconds until the next try; kNeverDue when none is pending.
 uint32_t RejoinDueIn(const ClientState& state);
 

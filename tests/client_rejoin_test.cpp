@@ -54,9 +54,10 @@ TEST(ClientRejoinTest, TriesComeAfterOneTwoFourEightSixteenThenEveryThirtySecond
     const std::size_t before = Tries(bench);
     while (Tries(bench) == before) ASSERT_TRUE(bench.Pass());
     const uint32_t at = bench.clock.AsClock().tickCount();
-    // A pass is 33 ms on this clock: a try comes in the first pass after its time.
+    // A pass is 33 ms on this clock: a refused try ends in the pass after its start, and the
+    // next comes in the first pass after its time.
     EXPECT_GE(at - last, kPauses[k]) << "try " << k + 1;
-    EXPECT_LE(at - last, kPauses[k] + kPassPeriodMs) << "try " << k + 1;
+    EXPECT_LE(at - last, kPauses[k] + 2 * kPassPeriodMs) << "try " << k + 1;
     EXPECT_EQ(Tries(bench), before + 1) << "one line per try";
     last = at;
   }
@@ -100,17 +101,15 @@ TEST(ClientRejoinTest, BackWithTheSameNameAndColourWithoutABox) {
   JoinAndLose(bench, true);
   const std::size_t dialogs = bench.window.Dialogs().size();
   const std::size_t before = bench.Lines().size();
-  // The host takes the try's connection at its first poll and asks at once.
-  bool asked = false;
-  bench.clock.SetSleepHook([&](uint32_t ms) {
-    if (ms != kJoinPollPauseMs || asked || bench.state.connection.id == 0) return;
-    asked = true;
-    ASSERT_TRUE(bench.host.Accept());
-    bench.host.Send("DATA?");
-    WaitUntil([&] { return NetPendingBytes(bench.state.connection.id) >= 5; });
-  });
-  while (!bench.state.connected) ASSERT_TRUE(bench.Pass());
-  bench.clock.SetSleepHook(nullptr);
+  // The host takes the try's connection as soon as it comes and asks at once.
+  while (!bench.state.connected) {
+    if (bench.host.fd() < 0 && bench.host.HasPendingConnection()) {
+      ASSERT_TRUE(bench.host.Accept());
+      bench.host.Send("DATA?");
+      ASSERT_TRUE(WaitUntil([&] { return NetPendingBytes(bench.state.connection.id) >= 5; }));
+    }
+    ASSERT_TRUE(bench.Pass());
+  }
   EXPECT_TRUE(bench.host.WaitFor("Anna|255|clientbox|10.0.0.7"));
   EXPECT_EQ(bench.window.Dialogs().size(), dialogs) << "no name box, no colour chooser";
   const std::string port = std::to_string(bench.host.port());
@@ -122,6 +121,20 @@ TEST(ClientRejoinTest, BackWithTheSameNameAndColourWithoutABox) {
   EXPECT_FALSE(bench.state.rejoin.pending);
   EXPECT_TRUE(bench.window.IsEnabled(kSendButton));
   EXPECT_EQ(bench.window.Text(kJoinButton), "Close connection");
+}
+
+TEST(ClientRejoinTest, CloseConnectionDuringATryStopsItAndTheTries) {
+  SteppedClient bench;
+  JoinAndLose(bench, true);
+  // The try connects, and the host never asks.
+  while (!Joining(bench.state)) ASSERT_TRUE(bench.Pass());
+  bench.window.Click(kJoinButton);
+  bench.Pass();
+  EXPECT_FALSE(Joining(bench.state));
+  EXPECT_FALSE(bench.state.rejoin.pending);
+  EXPECT_EQ(bench.state.connection.id, 0);
+  EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
+  EXPECT_EQ(Tries(bench), 1u);
 }
 
 TEST(ClientRejoinTest, CloseConnectionStopsTheTries) {
