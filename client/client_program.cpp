@@ -8,6 +8,8 @@
 #include "client/client_window.h"
 #include "client/incoming.h"
 #include "client/join.h"
+#include "client/kept_settings.h"
+#include "client/rejoin.h"
 #include "client/sending.h"
 #include "core/connection.h"
 #include "core/protocol.h"
@@ -50,7 +52,10 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
 }  // namespace
 
 void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answer) {
-  if (!state.connected) return;
+  if (!state.connected) {
+    Joining(state) ? AdvanceJoin(state) : AdvanceRejoin(state);
+    return;
+  }
   Connection& connection = state.connection;
   const uint32_t now = state.frame.platform.clock.tickCount();
   Readiness ready;
@@ -66,6 +71,7 @@ void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answe
   if (connection.broken || (connection.peerClosed && connection.inbox.empty())) {
     LogLine(state, kLostLine, kRed200, true);
     LeaveServer(state);
+    StartRejoin(state);
   }
 }
 
@@ -82,7 +88,10 @@ void SayGoodbye(ClientState& state) {
 
 Program MakeClientProgram(ClientState& state) {
   Program program;
-  program.openWindow = [&state] { OpenClientWindow(state.frame.window); };
+  program.openWindow = [&state] {
+    OpenClientWindow(state.frame.window);
+    RestoreKeptSettings(state);
+  };
   program.networkStep = [&state](std::span<const SocketInterest> answer) {
     ClientNetworkStep(state, answer);
   };
@@ -95,10 +104,16 @@ Program MakeClientProgram(ClientState& state) {
   };
   program.banner = kClientBanner;
   program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
-    if (state.connected) sockets.push_back(WaitInterest(state.connection));
+    if (state.join.step == JoinStep::kConnecting) {
+      // A connect that completes makes its socket writable.
+      sockets.push_back(SocketInterest{state.connection.id, false, true});
+    } else if (state.connected || Joining(state)) {
+      sockets.push_back(WaitInterest(state.connection));
+    }
   };
   program.nextDueIn = [&state] {
-    if (!state.connected) return kNeverDue;
+    if (Joining(state)) return JoinDueIn(state);
+    if (!state.connected) return RejoinDueIn(state);
     return HeldMessageDueIn(state.connection, Direction::kToClient,
                             state.frame.platform.clock.tickCount());
   };

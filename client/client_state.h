@@ -19,6 +19,22 @@ namespace chat::client {
 // and the same label may stand in it more than once.
 using PeerList = std::vector<std::string>;
 
+// Coming back by itself after the host went away: the tries made since, and when the next is
+// due.
+struct Rejoin {
+  bool pending = false;
+  int tries = 0;
+  uint32_t dueAt = 0;  // tick count
+};
+
+// A join that advances pass by pass: the connect, then the wait for the host's "DATA?".
+enum class JoinStep { kNone, kConnecting, kAwaitingRequest };
+struct JoinRun {
+  JoinStep step = JoinStep::kNone;
+  bool again = false;  // a try of the rejoin: no boxes, no red line
+  uint32_t since = 0;  // tick count at the connect's start, then at its success
+};
+
 struct ClientState {
   ClientState(Window& window, Platform platform) : frame{window, std::move(platform)} {}
 
@@ -28,8 +44,13 @@ struct ClientState {
   Connection connection;
   std::string ownName;         // also the preset of the next name box
   ColourNumber ownColour = 0;  // -1 when the colour choice was cancelled
+  // The colour chosen last (kept across runs); -1 until one is: the chooser then opens on a
+  // free palette colour.
+  ColourNumber colourPreset = -1;
   PeerList peers;
   std::vector<ColourNumber> peerColours;  // as their join notices gave them
+  Rejoin rejoin;
+  JoinRun join;
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.

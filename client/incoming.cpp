@@ -5,6 +5,7 @@
 
 #include "client/client_window.h"
 #include "client/join.h"
+#include "client/rejoin.h"
 #include "core/control_table.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -25,6 +26,8 @@ void Kicked(ClientState& state, std::string_view) {
 void ServerEnded(ClientState& state, std::string_view) {
   LogLine(state, "Der Host hat das Programm und damit den Server beendet!", kRed200, true);
   LeaveServer(state);
+  // It may be started again: a restart of the host is what the rejoin is for.
+  StartRejoin(state);
 }
 
 void PeerJoined(ClientState& state, std::string_view message) {

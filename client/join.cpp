@@ -1,4 +1,4 @@
-// The join procedure, run to its end inside one pass, and the leave.
+// The join procedure, advanced pass by pass, and the leave.
 #include "client/join.h"
 
 #include <string>
@@ -6,12 +6,14 @@
 
 #include "client/client_connection.h"
 #include "client/client_window.h"
-#include "core/bounded_wait.h"
+#include "client/kept_settings.h"
+#include "client/rejoin.h"
 #include "core/chat_input.h"
 #include "core/connection.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
+#include "platform/connect_start.h"
 #include "platform/display_colour.h"
 
 namespace chat::client {
@@ -45,27 +47,43 @@ void SwitchJoinedControls(Window& window, bool joined) {
   SetControlsEnabled(window, kChatControls, joined);
 }
 
-// Up to kJoinWaitLimit polls for the request "DATA?", each after a short pause; answers it
-// with the login reply. Messages before the request are dropped; those after it stay for
-// the main loop. True when answered within the limit.
-bool AwaitDataRequest(ClientState& state) {
-  const Clock& clock = state.frame.platform.clock;
-  bool answered = false;
-  return WaitPolls(clock, kJoinWaitLimit, kJoinPollPauseMs, [&] {
-    const uint32_t now = clock.tickCount();
-    ReadAvailable(state.connection, now);
-    std::string message;
-    // One message at a time, and none past the request: what the host sends after it (the
-    // introductions) must stay in the stream for the main loop to show.
-    while (!answered && TakeOneMessage(state.connection, Direction::kToClient, now, message)) {
-      if (!SameText(message, kDataRequest)) continue;
-      SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,
-                                          state.frame.platform.net.computerName(),
-                                          state.frame.ownAddressText));
-      answered = true;
-    }
-    return answered;
-  });
+// Takes what the host sent, one message at a time until the request "DATA?", and answers
+// it with the login reply. Messages before the request are dropped; those after it (the
+// introductions) stay in the stream for the main loop to show. True once answered.
+bool TakeDataRequest(ClientState& state, uint32_t now) {
+  ReadAvailable(state.connection, now);
+  std::string message;
+  while (TakeOneMessage(state.connection, Direction::kToClient, now, message)) {
+    if (!SameText(message, kDataRequest)) continue;
+    SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,
+                                        state.frame.platform.net.computerName(),
+                                        state.frame.ownAddressText));
+    return true;
+  }
+  return false;
+}
+
+void FinishJoin(ClientState& state, bool joined) {
+  Window& window = state.frame.window;
+  const bool again = state.join.again;
+  state.join = JoinRun{};
+  const std::string portText = window.Text(kPortField);
+  const std::string address = window.Text(kAddressField);
+  if (joined) {
+    state.connected = true;
+    SwitchJoinedControls(window, true);
+    LogLine(state, OutcomeLine(true, address, portText), kGreen200, true);
+    KeepJoinSettings(state);
+    // Away from "Close connection", which a typed space would press.
+    window.SetFocus(kInputField);
+  } else {
+    CloseConnection(state.connection);
+    // A try again is told by its one line; a host that is still away is no news.
+    if (!again) LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
+    SwitchJoinedControls(window, false);
+    window.SetEnabled(kInputField, true);
+  }
+  if (again) RejoinTried(state, joined);
 }
 
 }  // namespace
@@ -77,6 +95,12 @@ ColourNumber ColourPreset(const ClientState& state) {
 }
 
 void HandleJoinButton(ClientState& state) {
+  // "Close connection" while a join or a rejoin runs: it stops, and nothing else happens.
+  if (Joining(state) || state.rejoin.pending) {
+    CancelJoin(state);
+    StopRejoin(state);
+    return;
+  }
   if (!state.connected) {
     JoinServer(state);
     RefreshRecipients(state.frame.window, state.peers);
@@ -102,30 +126,74 @@ void JoinServer(ClientState& state) {
     LogLine(state, kSeparatorRefusal, kRed200, false);
     return;
   }
-  state.ownColour = window.ChooseColour(ColourPreset(state));
+  // The colour chosen last time, or else a palette colour nobody present is drawn near.
+  const ColourNumber preset = state.colourPreset >= 0 ? state.colourPreset : ColourPreset(state);
+  state.ownColour = window.ChooseColour(preset);
+  if (state.ownColour >= 0) state.colourPreset = state.ownColour;
+  StartLogIn(state, false);
+}
 
+void StartLogIn(ClientState& state, bool again) {
+  Window& window = state.frame.window;
   const std::string portText = window.Text(kPortField);
   const std::string address = window.Text(kAddressField);
   const auto port = static_cast<uint16_t>(static_cast<uint32_t>(ParseDecimal(portText)));
-  // The connect blocks the window for up to its time limit; the user sees what it tries.
-  LogLine(state, ConnectingLine(address, portText), kWhite, true);
+  LogLine(state, again ? kRejoinLine : ConnectingLine(address, portText), kWhite, true);
   window.Repaint();
   state.connection = Connection{};
-  state.connection.id = OpenConnection(address, port);
+  state.connection.id = NetStartConnect(address, port);
+  state.join = JoinRun{JoinStep::kConnecting, again, state.frame.platform.clock.tickCount()};
   if (state.connection.id == 0) {
-    LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
+    FinishJoin(state, false);
     return;
   }
-  if (!AwaitDataRequest(state)) {
-    LogLine(state, OutcomeLine(false, address, portText), kRed200, true);
-    CloseConnection(state.connection);
-    return;
+  // The button cancels; the fields stay as they are tried.
+  window.SetText(kJoinButton, "Close connection");
+  window.SetEnabled(kAddressField, false);
+  window.SetEnabled(kPortField, false);
+}
+
+bool Joining(const ClientState& state) { return state.join.step != JoinStep::kNone; }
+
+void AdvanceJoin(ClientState& state) {
+  const uint32_t now = state.frame.platform.clock.tickCount();
+  JoinRun& join = state.join;
+  if (join.step == JoinStep::kConnecting) {
+    switch (NetConnectProgress(state.connection.id)) {
+      case ConnectProgress::kPending:
+        if (now - join.since >= static_cast<uint32_t>(kConnectTimeoutMs)) FinishJoin(state, false);
+        return;
+      case ConnectProgress::kFailed:
+        FinishJoin(state, false);
+        return;
+      case ConnectProgress::kConnected:
+        join.step = JoinStep::kAwaitingRequest;
+        join.since = now;
+        break;
+    }
   }
-  state.connected = true;
-  SwitchJoinedControls(window, true);
-  LogLine(state, OutcomeLine(true, address, portText), kGreen200, true);
-  // Away from "Close connection", which a typed space would press.
-  window.SetFocus(kInputField);
+  if (now - join.since > kRequestWaitMs) {
+    FinishJoin(state, false);
+  } else if (TakeDataRequest(state, now)) {
+    FinishJoin(state, true);
+  } else if (state.connection.broken || state.connection.peerClosed) {
+    FinishJoin(state, false);
+  }
+}
+
+uint32_t JoinDueIn(const ClientState& state) {
+  if (!Joining(state)) return kNeverDue;
+  const uint32_t limit = state.join.step == JoinStep::kConnecting
+                             ? static_cast<uint32_t>(kConnectTimeoutMs)
+                             : kRequestWaitMs + 1;
+  const uint32_t spent = state.frame.platform.clock.tickCount() - state.join.since;
+  return spent >= limit ? 0 : limit - spent;
+}
+
+void CancelJoin(ClientState& state) {
+  if (!Joining(state)) return;
+  state.join = JoinRun{};
+  LeaveServer(state);
 }
 
 void LeaveServer(ClientState& state) {

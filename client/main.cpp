@@ -1,6 +1,7 @@
 // chatclient's entry: the Qt application named to the desktop, the real window and the
-// machine's platform.
+// machine's platform with the user's settings file.
 #include <QApplication>
+#include <utility>
 
 #include "client/client_program.h"
 #include "platform/qt/desktop.h"
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   chat::NameProgramToDesktop("chatclient");
   chat::SpeakGerman();
   chat::QtWindow window;
-  return chat::client::RunClient(window, chat::RealPlatform());
+  chat::Platform platform = chat::RealPlatform();
+  platform.settings = chat::UserSettings("chatclient");
+  return chat::client::RunClient(window, std::move(platform));
 }

@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -40,6 +41,7 @@ bool TakeLagBanner(LoopPacer& pacer);
 struct Platform {
   Clock clock;
   NetStack net;
+  Settings settings = MemorySettings();  // what the program keeps across runs
 };
 Platform RealPlatform();
 

@@ -227,7 +227,8 @@ TEST_F(ChatTest, ClosingTheHostWindowEndsTheChatForAll) {
   for (auto& run : clients) {
     EXPECT_TRUE(run->WaitForLine(
         {"Der Host hat das Programm und damit den Server beendet!", kNotice, true}));
-    EXPECT_TRUE(WaitUntil([&] { return !run->ShowsJoined(); }));
+    // Left, and trying to come back: the button stops that.
+    EXPECT_TRUE(WaitUntil([&] { return !run->window.IsEnabled(client::kSendButton); }));
   }
 }
 

@@ -167,7 +167,10 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
     EXPECT_EQ(bench.state.connected, !c.leaves) << c.name;
     if (c.leaves) {
       EXPECT_EQ(bench.state.connection.id, 0) << c.name;
-      EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
+      // Only a host that ends may come back; a kick, a closed server or a taken name is meant.
+      const bool comesBack = c.message == "BOOT|SERVER_EXIT";
+      EXPECT_EQ(bench.state.rejoin.pending, comesBack) << c.name;
+      EXPECT_EQ(bench.window.Text(kJoinButton), comesBack ? "Close connection" : "Join") << c.name;
       EXPECT_TRUE(bench.host.WaitClosed()) << c.name;
       EXPECT_EQ(bench.host.Take(), "") << c.name << ": nothing is sent back";
     }
@@ -343,8 +346,11 @@ TEST(ClientIncomingTest, AHostThatGoesAwayIsNoticedAfterWhatItSentLast) {
     EXPECT_EQ(bench.LinesFrom(before), expected) << c.name;
     EXPECT_FALSE(bench.state.connected) << c.name;
     EXPECT_EQ(bench.state.connection.id, 0) << c.name;
-    EXPECT_EQ(bench.window.Text(kJoinButton), "Join") << c.name;
-    EXPECT_TRUE(bench.window.IsEnabled(kPortField)) << c.name;
+    // The client will try again: the button stops it, the host's address stays as it was.
+    EXPECT_TRUE(bench.state.rejoin.pending) << c.name;
+    EXPECT_EQ(bench.window.Text(kJoinButton), "Close connection") << c.name;
+    EXPECT_FALSE(bench.window.IsEnabled(kPortField)) << c.name;
+    EXPECT_FALSE(bench.window.IsEnabled(kSendButton)) << c.name;
     EXPECT_EQ(bench.Recipients().size(), 2u) << c.name;
 
     // Lines are no longer typed into the dead connection: Return keeps them in the field.

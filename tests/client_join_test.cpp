@@ -154,14 +154,14 @@ TEST(ClientJoinTest, TheWaitTakesOnlyAnExactRequestInTime) {
   static const struct {
     const char* name;
     std::vector<Delivery> deliveries;
-    int polls;  // made by the wait
+    int passes;  // the join took
     bool joined;
     bool replySent;
   } kCases[] = {
-      {"answered in the first poll", {{1, "DATA?"}}, 1, true, true},
-      {"answered in the 200th poll", {{200, "DATA?"}}, 200, true, true},
-      {"answered only in the 201st poll", {{201, "DATA?"}}, 201, false, true},
-      {"no request at all", {}, 201, false, false},
+      {"answered in the first pass", {{1, "DATA?"}}, 1, true, true},
+      {"answered in the last pass within 200 ms", {{7, "DATA?"}}, 7, true, true},
+      {"answered only after 200 ms", {{8, "DATA?"}}, 8, false, false},
+      {"no request at all", {}, 8, false, false},
       {"the request with more behind it", {{1, "DATA?x"}}, 1, true, true},
       {"the request glued to an introduction",
        {{1, "DATA?BOOT|CLIENT_NEW|Bert|10.0.0.2|7"}},
@@ -171,13 +171,13 @@ TEST(ClientJoinTest, TheWaitTakesOnlyAnExactRequestInTime) {
       {"the request in two pieces", {{1, "DAT"}, {2, "A?"}}, 2, true, true},
       {"a short message first, then the request", {{1, "HI"}, {2, "DATA?"}}, 2, true, true},
       {"a longer message first, then the request", {{1, "HELLO!"}, {2, "DATA?"}}, 2, true, true},
-      {"the request in lower case", {{1, "data?"}}, 201, false, false},
+      {"the request in lower case", {{1, "data?"}}, 8, false, false},
   };
   for (const auto& c : kCases) {
     SteppedClient bench;
     bench.Start();
     const std::size_t before = bench.Lines().size();
-    EXPECT_EQ(bench.Join("Anna", 255, c.deliveries), c.polls) << c.name;
+    EXPECT_EQ(bench.Join("Anna", 255, c.deliveries), c.passes) << c.name;
     EXPECT_EQ(bench.state.connected, c.joined) << c.name;
     EXPECT_EQ(bench.host.WaitFor("Anna|255|", std::chrono::milliseconds(c.replySent ? 5000 : 50)),
               c.replySent)
@@ -211,7 +211,7 @@ TEST(ClientJoinTest, AConnectionThatCannotBeMadeFailsAtOnceWithTheFieldsAsTheySt
     bench.Start();
     bench.window.SetText(kPortField, c.portText);
     const std::size_t before = bench.Lines().size();
-    EXPECT_EQ(bench.Join("Anna", 255, {}), 0) << c.name << ": no wait without a connection";
+    EXPECT_LE(bench.Join("Anna", 255, {}), 1) << c.name << ": no wait without a connection";
     EXPECT_FALSE(bench.state.connected) << c.name;
     EXPECT_EQ(bench.state.connection.id, 0) << c.name;
     EXPECT_EQ(bench.LinesFrom(before),

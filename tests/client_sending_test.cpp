@@ -161,7 +161,7 @@ TEST(ClientSendingTest, AHostThatStopsReadingIsLeftOnceTheQueueIsFull) {
   EXPECT_FALSE(bench.state.connected) << "after " << sent << " lines";
   EXPECT_EQ(bench.Lines().back(),
             (Line{"Die Verbindung zum Server wurde unterbrochen!", kRed200, true}));
-  EXPECT_EQ(bench.window.Text(kJoinButton), "Join");
+  EXPECT_TRUE(bench.state.rejoin.pending) << "a lost connection is tried again";
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ class QtClientWindowTest : public ::testing::Test {
     // The window as the program asks for it once the first pass has laid it out.
     OpenClientWindow(asked);
     LayOutClientWindow(asked, kClientInnerWidth, kClientInnerHeight);
-    // The host takes the connection and asks for the login at the join's first poll.
-    clock.SetSleepHook([this](uint32_t ms) {
-      if (ms != kJoinPollPauseMs || host.fd() >= 0 || !host.HasPendingConnection()) return;
+    // The host takes the connection and asks for the login before each pass of the join.
+    clock.SetSleepHook([this](uint32_t) {
+      if (!Joining(state) || host.fd() >= 0 || !host.HasPendingConnection()) return;
       ASSERT_TRUE(host.Accept());
       ASSERT_TRUE(host.Send("DATA?"));
       ASSERT_TRUE(
@@ -81,6 +81,9 @@ class QtClientWindowTest : public ::testing::Test {
     ModalSequence answers({TypeName("Eva"), TypeColour("#00c800")});
     HandleJoinButton(state);
     ASSERT_EQ(answers.answered(), 2u);
+    for (int pass = 0; pass < 100 && Joining(state); ++pass) {
+      ASSERT_TRUE(RunPass(state.frame, program));
+    }
     ASSERT_TRUE(state.connected);
     ASSERT_TRUE(host.WaitFor(kEvaReply));
     host.Take();
@@ -317,6 +320,7 @@ TEST_F(QtClientWindowTest, ColourChooserTakesReturnOnTheColourItOpenedOn) {
   HandleJoinButton(state);
   ASSERT_EQ(answers.answered(), 2u);
   EXPECT_EQ(state.ownColour, ColourPreset(state));
+  ASSERT_TRUE(PassUntil([&] { return state.connected; }));
   EXPECT_TRUE(host.WaitFor("Eva|" + std::to_string(state.ownColour) + "|deskbox|192.168.0.7"));
 }
 

@@ -30,10 +30,11 @@ using chat::testing::WaitUntil;
 // One line of the log as the participant reads it.
 using Line = chat::testing::LogLine;
 
-// What the fake host sends in the join wait: the bytes go out just before poll `poll`
-// (counting from 1) and are pending at the client when it polls.
+// What the fake host sends while the join waits for it: the bytes go out before the join's
+// pass `pass` (counting from 1, the first pass after the click) and are pending at the
+// client when that pass runs.
 struct Delivery {
-  int poll = 1;
+  int pass = 1;
   std::string bytes;
 };
 
@@ -62,27 +63,32 @@ class SteppedClient {
   bool Pass() { return RunPass(state.frame, program); }
 
   // Runs the Join button handling with the scripted answers (nullopt: nothing scripted, as
-  // Escape and Cancel give). The host accepts at the first poll. Gives the polls made.
+  // Escape and Cancel give), then passes while the join runs (each 33 ms on this clock). The
+  // host accepts before the first. Gives the passes the join took.
   int Join(std::optional<std::string> name, std::optional<int32_t> colour,
            const std::vector<Delivery>& deliveries) {
     if (name) window.QueueName(*name);
     if (colour) window.QueueColour(*colour);
-    int polls = 0;
-    clock.SetSleepHook([&](uint32_t ms) {
-      if (ms != kJoinPollPauseMs) return;
-      ++polls;
-      if (polls == 1) host.Accept();
+    HandleJoinButton(state);
+    int passes = 0;
+    while (Joining(state) && passes < 1000) {
+      ++passes;
+      // A loopback connect is at the door within microseconds; one to a port that refuses
+      // never comes.
+      if (passes == 1 &&
+          WaitUntil([&] { return host.HasPendingConnection(); }, std::chrono::milliseconds(200))) {
+        host.Accept();
+      }
       for (const Delivery& d : deliveries) {
-        if (d.poll != polls) continue;
+        if (d.pass != passes) continue;
         host.Send(d.bytes);
         WaitUntil([&] {
           return NetPendingBytes(state.connection.id) >= static_cast<int>(d.bytes.size());
         });
       }
-    });
-    HandleJoinButton(state);
-    clock.SetSleepHook(nullptr);
-    return polls;
+      Pass();
+    }
+    return passes;
   }
 
   // A join that the host answers at once; the host's stream is then empty again.

@@ -7,6 +7,9 @@
 readonly X_SKIP=77  # the exit code ctest is told means "skipped"
 
 work=$(mktemp -d)
+# The programs keep their settings in the scratch folder, not in the user's: every run starts
+# as a first one, and leaves nothing behind.
+export XDG_CONFIG_HOME=$work/config
 x_pids=()  # started and not yet waited for
 x_display=  # set once Xvfb runs
 

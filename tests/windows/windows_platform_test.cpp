@@ -15,6 +15,7 @@
 #include "core/server_network.h"
 #include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/settings.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_log.h"
 #include "support/loopback.h"
@@ -121,6 +122,25 @@ TEST_F(WindowsNetTest, OwnAddressComesFromAnAdapterNeverLoopback) {
 // Windows sleeps in whole ticks of its system timer, about 15.6 ms unless a program asks
 // for 1 ms; Wine sleeps what is asked, near 1.08 ms, with or without. The pacer's sleeps of a
 // few milliseconds depend on the finer timer, so the request itself is checked here.
+// The user's hive keeps the bytes as they are, also those above 127, and a second store of
+// the same program reads what the first wrote.
+TEST(WindowsSettingsTest, WhatOneStoreWritesTheNextReadsFromTheUsersHive) {
+  constexpr const char* kKey = "Software\\chatsettingstest";
+  RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+  {
+    const Settings first = UserSettings("chatsettingstest");
+    EXPECT_EQ(first.read("name"), std::nullopt);
+    first.write("name", "J\xF6rg \x80");
+    first.write("port", "6666");
+    first.write("port", "7777");
+  }
+  const Settings next = UserSettings("chatsettingstest");
+  EXPECT_EQ(next.read("name"), "J\xF6rg \x80");
+  EXPECT_EQ(next.read("port"), "7777");
+  EXPECT_EQ(next.read("colour"), std::nullopt);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kKey), ERROR_SUCCESS) << "kept where it belongs";
+}
+
 TEST(WindowsClockTest, TheClockAsksForTheOneMillisecondTimer) {
   using Query = LONG(WINAPI*)(ULONG*, ULONG*, ULONG*);
   auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(

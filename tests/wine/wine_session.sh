@@ -34,9 +34,11 @@ w_stop_server() {
   w_server=
 }
 
-# w_start EXE NAME: starts the program; its process goes to `w_pid`, tracked.
+# w_start EXE NAME: starts the program; its process goes to `w_pid`, tracked. Each start is a
+# first run: what a client kept in the prefix's registry before is forgotten.
 w_pid=
 w_start() {
+  wine reg delete 'HKCU\Software\chatclient' /f >/dev/null 2>&1 || true
   wine "$1" >/dev/null 2>"$work/$2.err" &
   w_pid=$!
   x_track "$w_pid"

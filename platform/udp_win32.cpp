@@ -1,0 +1,110 @@
+// The datagram seam over Winsock 2.
+// Winsock before the adapter list, which builds on it.
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+// clang-format on
+
+#include <algorithm>
+
+#include "platform/udp.h"
+
+namespace chat {
+
+SocketId UdpOpen(uint16_t port) {
+  const SOCKET s =
+      WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET) return 0;
+  const BOOL on = TRUE;
+  u_long nonBlocking = 1;
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  any.sin_port = htons(port);
+  // Another socket must not take the port over while the host answers on it.
+  if (setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
+                 sizeof on) != 0 ||
+      setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
+      ioctlsocket(s, FIONBIO, &nonBlocking) != 0 ||
+      bind(s, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+    closesocket(s);
+    return 0;
+  }
+  return static_cast<SocketId>(s);
+}
+
+uint16_t UdpBoundPort(SocketId socket) {
+  sockaddr_in bound{};
+  int size = sizeof bound;
+  if (getsockname(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+    return 0;
+  }
+  return ntohs(bound.sin_port);
+}
+
+bool UdpSendTo(SocketId socket, uint32_t address, uint16_t port, std::string_view bytes) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = address;
+  to.sin_port = htons(port);
+  return sendto(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0,
+                reinterpret_cast<const sockaddr*>(&to),
+                sizeof to) == static_cast<int>(bytes.size());
+}
+
+Datagram UdpReceive(SocketId socket) {
+  Datagram datagram;
+  char block[kMostDatagramBytes];
+  sockaddr_in from{};
+  int size = sizeof from;
+  const int n = recvfrom(static_cast<SOCKET>(socket), block, sizeof block, 0,
+                         reinterpret_cast<sockaddr*>(&from), &size);
+  if (n == SOCKET_ERROR) {
+    // Windows reports a datagram longer than the block as an error, after filling the block.
+    if (WSAGetLastError() != WSAEMSGSIZE) return datagram;
+    datagram.taken = true;
+    datagram.oversize = true;
+    datagram.bytes.assign(block, sizeof block);
+  } else {
+    datagram.taken = true;
+    datagram.bytes.assign(block, static_cast<std::size_t>(n));
+  }
+  datagram.from = from.sin_addr.s_addr;
+  datagram.fromPort = ntohs(from.sin_port);
+  return datagram;
+}
+
+std::vector<uint32_t> BroadcastAddresses() {
+  std::vector<uint32_t> addresses;
+  ULONG size = 16 * 1024;
+  std::vector<unsigned char> buffer;
+  ULONG result = ERROR_BUFFER_OVERFLOW;
+  for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
+    buffer.resize(size);
+    result = GetAdaptersAddresses(
+        AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+        nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  }
+  if (result == NO_ERROR) {
+    for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
+         a = a->Next) {
+      if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+      for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
+        const sockaddr* address = u->Address.lpSockaddr;
+        if (address == nullptr || address->sa_family != AF_INET) continue;
+        const int prefix = std::clamp<int>(u->OnLinkPrefixLength, 0, 32);
+        const uint32_t mask = prefix == 0 ? 0 : htonl(0xFFFFFFFFu << (32 - prefix));
+        const uint32_t b = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr | ~mask;
+        if (b != kEveryHostAddress &&
+            std::find(addresses.begin(), addresses.end(), b) == addresses.end()) {
+          addresses.push_back(b);
+        }
+      }
+    }
+  }
+  addresses.push_back(kEveryHostAddress);
+  return addresses;
+}
+
+}  // namespace chat
