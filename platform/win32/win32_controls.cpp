@@ -168,6 +168,49 @@ BOOL CALLBACK SelectFieldText(HWND field, LPARAM) {
   return TRUE;
 }
 
+// The field's place among the four, by their left edges.
+WPARAM FieldIndex(HWND address, HWND field) {
+  struct Search {
+    HWND field;
+    LONG left;
+    WPARAM before;
+  };
+  RECT own{};
+  GetWindowRect(field, &own);
+  Search search{field, own.left, 0};
+  EnumChildWindows(
+      address,
+      [](HWND other, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        RECT at{};
+        GetWindowRect(other, &at);
+        if (other != s->field && at.left < s->left) ++s->before;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.before;
+}
+
+// The third digit at the end of a field ends it: capped at 255, the next field takes over.
+// Wine's control drops that digit itself.
+bool TakeThirdDigit(HWND address, HWND field, wchar_t digit) {
+  DWORD from = 0, to = 0;
+  SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  if (GetWindowTextLengthW(field) != 2 || from != to || to != 2) return false;
+  wchar_t text[4] = {};
+  GetWindowTextW(field, text, 3);
+  text[2] = digit;
+  if (_wtoi(text) > 255) lstrcpyW(text, L"255");
+  SetWindowTextW(field, text);
+  const WPARAM index = FieldIndex(address, field);
+  if (index < 3) {
+    SendMessageW(address, IPM_SETFOCUS, index + 1, 0);
+  } else {
+    SendMessageW(field, EM_SETSEL, 3, 3);
+  }
+  return true;
+}
+
 // The address control's fields: Ctrl+A selects the whole address, which Ctrl+C then copies
 // as dotted text and a typed digit replaces; a pasted dotted address fills all four fields.
 LRESULT CALLBACK AddressKeys(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -192,6 +235,10 @@ LRESULT CALLBACK AddressKeys(HWND field, UINT message, WPARAM wParam, LPARAM lPa
         HWND first = GetFocus();
         return first != nullptr && first != field ? SendMessageW(first, message, wParam, lParam)
                                                   : CallPrevious(field, message, wParam, lParam);
+      }
+      if (wParam >= L'0' && wParam <= L'9' &&
+          TakeThirdDigit(address, field, static_cast<wchar_t>(wParam))) {
+        return 0;
       }
       break;
     case WM_PASTE: {

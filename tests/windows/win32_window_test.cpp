@@ -388,6 +388,14 @@ TEST_F(Win32WindowTest, FieldsTakeCtrlAAndWhatIsPasted) {
   SendMessageW(first, WM_PASTE, 0, 0);
   EXPECT_EQ(window.Text(client::kAddressField), "10.20.30.40");
 
+  // Ctrl+A in any field, then a typed number replaces the whole address.
+  SendMessageW(FindWindowExW(address, first, L"Edit", nullptr), WM_CHAR, 0x01, 0);
+  for (wchar_t digit : {L'1', L'2', L'7'}) SendMessageW(GetFocus(), WM_CHAR, digit, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "127.0.0.0");
+  // Three digits end a field and go on to the next; a number past 255 is capped.
+  for (wchar_t digit : {L'2', L'5', L'6', L'9'}) SendMessageW(GetFocus(), WM_CHAR, digit, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "127.255.9.0");
+
   DWORD value = 0;
   for (const wchar_t* bad : {L"1.2.3", L"1.2.3.4.5", L"1.2.3.-4", L"a.b.c.d", L"1..2.3", L""}) {
     EXPECT_FALSE(win32::ParseDotted(bad, value)) << bad;

@@ -9,7 +9,7 @@ import sys
 
 
 def region(path, x, y, w, h):
-    ppm = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "ppm:-"],
+    ppm = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
                          check=True, capture_output=True).stdout
     fields, at = [], 0
     while len(fields) < 4:  # P6, width, height, maximum

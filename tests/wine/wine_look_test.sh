@@ -16,6 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../system/x_session.sh"
 source "$here/wine_session.sh"
 prefix96=$WINEPREFIX
+x_display=$DISPLAY
 
 fail() {
   echo "FAIL: $*"
@@ -50,31 +51,31 @@ done
 # sizes scaled, plus a frame, and the log's lines a pitch that grows with the font.
 pitch=()
 look() {
-  local dpi=$1 scale_w host client width height
-  w_start "$host_exe" host$dpi
-  host=$(x_window Chat-Server) || fail "no Chat-Server window at $dpi DPI"
-  w_start "$client_exe" client$dpi
-  client=$(x_window Chat-Client) || fail "no Chat-Client window at $dpi DPI"
-  xdotool windowmove "$client" 980 0
-  for window in "$host:640:700:host" "$client:640:370:client"; do
-    IFS=: read -r id inner_w inner_h which <<<"$window"
+  local dpi=$1 id width height
+  for program in "$host_exe:Chat-Server:640:700:host" "$client_exe:Chat-Client:640:350:client"; do
+    IFS=: read -r exe title inner_w inner_h which <<<"$program"
+    w_start "$exe" "$which$dpi"
+    id=$(x_window "$title") || fail "no $title window at $dpi DPI"
     eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(WIDTH|HEIGHT)=')"
     width=$((inner_w * dpi / 96)) height=$((inner_h * dpi / 96))
     ((WIDTH - width >= 0 && WIDTH - width <= 20 && HEIGHT - height >= 15 &&
       HEIGHT - height <= 60)) ||
       fail "$which at $dpi DPI is ${WIDTH}x$HEIGHT, not ${width}x$height and a frame"
     w_frame "$id" "$width" "$height"
-    wait_for 100 w_log_has "$id" 400 100 "Hostname: " || fail "no start-up lines at $dpi DPI"
+    wait_for 100 w_log_has "$id" $((400 * dpi / 96)) $((100 * dpi / 96)) "Hostname: " ||
+      fail "no start-up lines at $dpi DPI"
     w_click "$id" $((400 * dpi / 96)) $((300 * dpi / 96))
     sleep 0.3
     x_snapshot "$out/wine_${which}_${dpi}dpi" "$id"
+    # The log starts at (200, 10) of the 96-DPI layout; its first lines, measured in the host.
+    if [[ $which == host ]]; then
+      pitch[dpi]=$(pixels pitch "$out/wine_host_${dpi}dpi.png" $((205 * dpi / 96 + w_dx)) \
+        $((12 * dpi / 96 + w_dy)) $((400 * dpi / 96)) $((100 * dpi / 96))) ||
+        fail "no lines to measure at $dpi DPI"
+      echo "at $dpi DPI: the log's line pitch is ${pitch[dpi]} pixels"
+    fi
+    x_stop "$w_pid"
   done
-  # The log starts at (200, 10) of the 96-DPI layout; its first lines, measured in the host.
-  w_frame "$host" $((640 * dpi / 96)) $((700 * dpi / 96))
-  pitch[$dpi]=$(pixels pitch "$out/wine_host_${dpi}dpi.png" $(((205 * dpi / 96) + w_dx)) \
-    $(((12 * dpi / 96) + w_dy)) $((400 * dpi / 96)) $((100 * dpi / 96))) ||
-    fail "no lines to measure at $dpi DPI"
-  echo "at $dpi DPI: the log's line pitch is ${pitch[$dpi]} pixels"
   w_stop_server
 }
 
@@ -99,7 +100,7 @@ w_prefix "$prefix96" || fail "the prefix did not start again"
 
 # field_text WINDOW X Y: the whole text of the field under the point, through Ctrl+A, Ctrl+C.
 field_text() {
-  printf '' | xclip -selection clipboard -i
+  printf '' | xclip -selection clipboard -i >/dev/null
   w_click "$1" "$2" "$3"
   xdotool key --clearmodifiers ctrl+a ctrl+c
   sleep 0.2
@@ -107,7 +108,8 @@ field_text() {
 }
 
 # The host under a Polish locale too: it opens a server that a raw participant watches.
-localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" 2>/dev/null ||
+mkdir -p "$work/locale"
+localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" >/dev/null 2>&1 ||
   [[ -d $work/locale/pl_PL.UTF-8 ]] || fail "no Polish locale could be made"
 export LOCPATH=$work/locale LC_ALL=pl_PL.UTF-8
 w_stop_server
@@ -123,11 +125,11 @@ w_click "$host" 135 70
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 6667
 [[ $(field_text "$host" 135 70) == 6667 ]] || fail "Ctrl+A and typing gave $(field_text "$host" 135 70)"
-printf '%s' "$port" | xclip -selection clipboard -i
+printf '%s' "$port" | xclip -selection clipboard -i >/dev/null
 w_click "$host" 135 70
 xdotool key --clearmodifiers ctrl+a ctrl+v
 [[ $(field_text "$host" 135 70) == "$port" ]] || fail "the pasted port did not replace the text"
-printf 'Port' | xclip -selection clipboard -i
+printf 'Port' | xclip -selection clipboard -i >/dev/null
 w_click "$host" 135 70
 xdotool key --clearmodifiers End ctrl+v
 [[ $(field_text "$host" 135 70) == "$port" ]] || fail "the port field took a pasted word"
@@ -142,9 +144,9 @@ wait_for 200 has "BOOT|CLIENT_NEW|Tool|" || fail "the participant was not admitt
 # which Ctrl+C copies and a typed number replaces.
 w_start "$client_exe" chatclient
 anna=$(x_window Chat-Client) || fail "no Chat-Client window"
-w_frame "$anna" 640 370
+w_frame "$anna" 640 350
 wait_for 100 w_log_has "$anna" 400 100 "Hostname: " || fail "no start-up lines in the client"
-printf ' 10.20.30.40\n' | xclip -selection clipboard -i
+printf ' 10.20.30.40\n' | xclip -selection clipboard -i >/dev/null
 w_click "$anna" 100 100
 xdotool key --clearmodifiers ctrl+v
 [[ $(field_text "$anna" 100 100) == 10.20.30.40 ]] ||
