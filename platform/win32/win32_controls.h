@@ -27,6 +27,10 @@ const KindClass& ClassOf(ControlKind kind);
 // Ctrl+A and a pasted number; the address control a pasted dotted address and Ctrl+A.
 HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bool startsGroup);
 
+// Gives a control the font; the address control's fields too, which Wine's leaves in the
+// font they were made with.
+void SetControlFont(HWND control, HFONT font);
+
 // Reads a window's text as Windows-1252, cut at `limit` bytes.
 std::string WindowText(HWND hwnd, std::size_t limit);
 // Sets a window's text from Windows-1252.

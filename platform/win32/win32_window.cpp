@@ -101,8 +101,7 @@ void Win32Window::TakeDpi(int dpi) {
   if (logFont_ == nullptr) logFont_ = std::exchange(oldLogFont, nullptr);
   for (const Control& c : controls_) {
     const bool log = c.kind == ControlKind::kLog && logFont_ != nullptr;
-    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(log ? logFont_ : controlFont_),
-                 FALSE);
+    win32::SetControlFont(c.hwnd, log ? logFont_ : controlFont_);
     const RECT at = Scaled(c.place.left, c.place.top, c.place.right - c.place.left,
                            c.place.bottom - c.place.top);
     MoveWindow(c.hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);

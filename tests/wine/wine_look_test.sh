@@ -168,7 +168,8 @@ w_click "$anna" 100 40
 w_dialog "Join\.\.\." || fail "no name box"
 xdotool type --delay 20 Anna
 xdotool key Return
-w_dialog "Color" || fail "no colour dialog"
+# Its title in Polish shows that Wine took the locale, and with it code page 1250.
+w_dialog "Kolor" || fail "no colour dialog in Polish"
 xdotool mousemove --window "$w_box" 44 74 click 1
 xdotool key Return
 wait_for 200 has "BOOT|CLIENT_NEW|Anna|" || fail "Anna did not join"
