@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cwctype>
-#include <map>
 #include <vector>
 
 #include "platform/win32/win32_text.h"
@@ -243,11 +242,20 @@ LRESULT CALLBACK AddressKeys(HWND field, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     case WM_PASTE: {
+      // A dotted address fills the fields, a number goes into this one, anything else is
+      // refused.
+      const std::wstring text = Trimmed(ClipboardText(field));
       DWORD value = 0;
-      if (ParseDotted(ClipboardText(field), value)) {
+      if (ParseDotted(text, value)) {
         SetWholeSelected(address, false);
         SendMessageW(address, IPM_SETADDRESS, 0, static_cast<LPARAM>(value));
         SendMessageW(address, IPM_SETFOCUS, 3, 0);
+        return 0;
+      }
+      if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](wchar_t c) {
+            return c >= L'0' && c <= L'9';
+          })) {
+        MessageBeep(MB_OK);
         return 0;
       }
       break;
@@ -266,45 +274,6 @@ LRESULT CALLBACK AddressKeys(HWND field, UINT message, WPARAM wParam, LPARAM lPa
       break;
   }
   return CallPrevious(field, message, wParam, lParam);
-}
-
-// The font for an address field: `font`, or the same face smaller where "255" would not fit
-// (Wine's control keeps the fields as wide as its first font made them). The smaller fonts
-// are made once a height and kept for the program's life.
-HFONT FieldFont(HWND field, HFONT font) {
-  static std::map<LONG, HFONT> smaller;
-  LOGFONTW face{};
-  if (GetObjectW(font, sizeof face, &face) == 0 || face.lfHeight >= 0) return font;
-  // A quarter of the control less its dot, whatever width the field's window has.
-  RECT room{};
-  GetClientRect(GetParent(field), &room);
-  const LRESULT margins = SendMessageW(field, EM_GETMARGINS, 0, 0);
-  HDC dc = GetDC(field);
-  if (dc == nullptr) return font;
-  HGDIOBJ was = SelectObject(dc, font);
-  SIZE dot{};
-  GetTextExtentPoint32W(dc, L"...", 3, &dot);
-  const LONG width = room.right / 4 - dot.cx - LOWORD(margins) - HIWORD(margins) - 2;
-  HFONT chosen = font;
-  for (LONG height = face.lfHeight; height <= -6; ++height) {
-    if (height != face.lfHeight) {
-      HFONT& made = smaller[height];
-      if (made == nullptr) {
-        LOGFONTW less = face;
-        less.lfHeight = height;
-        made = CreateFontIndirectW(&less);
-      }
-      if (made == nullptr) break;
-      chosen = made;
-    }
-    SelectObject(dc, chosen);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, L"255", 3, &size);
-    if (size.cx <= width) break;
-  }
-  SelectObject(dc, was);
-  ReleaseDC(field, dc);
-  return chosen;
 }
 
 BOOL CALLBACK TakeAddressKeys(HWND field, LPARAM) {
@@ -341,17 +310,6 @@ HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bo
 
 void SetControlFont(HWND control, HFONT font) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  wchar_t name[32] = {};
-  GetClassNameW(control, name, 32);
-  if (lstrcmpiW(name, WC_IPADDRESSW) != 0) return;
-  EnumChildWindows(
-      control,
-      [](HWND field, LPARAM chosen) -> BOOL {
-        HFONT fitting = FieldFont(field, reinterpret_cast<HFONT>(chosen));
-        SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(fitting), TRUE);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(font));
 }
 
 std::string WindowText(HWND hwnd, std::size_t limit) {

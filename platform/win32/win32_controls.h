@@ -27,8 +27,9 @@ const KindClass& ClassOf(ControlKind kind);
 // Ctrl+A and a pasted number; the address control a pasted dotted address and Ctrl+A.
 HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bool startsGroup);
 
-// Gives a control the font; the address control's fields too, which Wine's leaves in the
-// font they were made with.
+// Gives a control the font. Wine's address control keeps its fields in the font and the
+// widths it made them with, which show the whole address at every DPI; Windows' own passes
+// the font on.
 void SetControlFont(HWND control, HFONT font);
 
 // Reads a window's text as Windows-1252, cut at `limit` bytes.
