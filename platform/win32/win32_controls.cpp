@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cwctype>
+#include <map>
 #include <vector>
 
 #include "platform/win32/win32_text.h"
@@ -276,6 +277,45 @@ LRESULT CALLBACK AddressKeys(HWND field, UINT message, WPARAM wParam, LPARAM lPa
   return CallPrevious(field, message, wParam, lParam);
 }
 
+// The font for an address field: `font`, or the same face smaller where "255" would not fit
+// (Wine's control makes its fields a little narrow for some fonts). The smaller fonts
+// are made once a height and kept for the program's life.
+HFONT FieldFont(HWND field, HFONT font) {
+  static std::map<LONG, HFONT> smaller;
+  LOGFONTW face{};
+  if (GetObjectW(font, sizeof face, &face) == 0 || face.lfHeight >= 0) return font;
+  // A quarter of the control less its dot: Wine's fields show less than their windows hold.
+  RECT room{};
+  GetClientRect(GetParent(field), &room);
+  const LRESULT margins = SendMessageW(field, EM_GETMARGINS, 0, 0);
+  HDC dc = GetDC(field);
+  if (dc == nullptr) return font;
+  HGDIOBJ was = SelectObject(dc, font);
+  SIZE dot{};
+  GetTextExtentPoint32W(dc, L"..", 2, &dot);
+  const LONG width = room.right / 4 - dot.cx - LOWORD(margins) - HIWORD(margins) - 2;
+  HFONT chosen = font;
+  for (LONG height = face.lfHeight; height <= -6; ++height) {
+    if (height != face.lfHeight) {
+      HFONT& made = smaller[height];
+      if (made == nullptr) {
+        LOGFONTW less = face;
+        less.lfHeight = height;
+        made = CreateFontIndirectW(&less);
+      }
+      if (made == nullptr) break;
+      chosen = made;
+    }
+    SelectObject(dc, chosen);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, L"255", 3, &size);
+    if (size.cx <= width) break;
+  }
+  SelectObject(dc, was);
+  ReleaseDC(field, dc);
+  return chosen;
+}
+
 BOOL CALLBACK TakeAddressKeys(HWND field, LPARAM) {
   PutInFront(field, &AddressKeys);
   return TRUE;
@@ -310,6 +350,17 @@ HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bo
 
 void SetControlFont(HWND control, HFONT font) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  wchar_t name[32] = {};
+  GetClassNameW(control, name, 32);
+  if (lstrcmpiW(name, WC_IPADDRESSW) != 0) return;
+  EnumChildWindows(
+      control,
+      [](HWND field, LPARAM chosen) -> BOOL {
+        HFONT fitting = FieldFont(field, reinterpret_cast<HFONT>(chosen));
+        SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(fitting), TRUE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(font));
 }
 
 std::string WindowText(HWND hwnd, std::size_t limit) {

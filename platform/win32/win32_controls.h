@@ -27,9 +27,8 @@ const KindClass& ClassOf(ControlKind kind);
 // Ctrl+A and a pasted number; the address control a pasted dotted address and Ctrl+A.
 HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bool startsGroup);
 
-// Gives a control the font. Wine's address control keeps its fields in the font and the
-// widths it made them with, which show the whole address at every DPI; Windows' own passes
-// the font on.
+// Gives a control the font; the address control's fields the same face smaller where "255"
+// would not fit in them.
 void SetControlFont(HWND control, HFONT font);
 
 // Reads a window's text as Windows-1252, cut at `limit` bytes.
