@@ -15,7 +15,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
-  g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip
+  g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip locales
 )
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
