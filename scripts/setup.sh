@@ -17,7 +17,7 @@ test_packages=(
   at-spi2-core python3-pyatspi dbus-x11 orca
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
-  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation xclip zip
+  g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip locales
 )
 # The harness beside ngIRCd is Python and reads the listening sockets with ss.
 bench_packages=(

@@ -1,5 +1,6 @@
-// The Win32 side of each control kind: its window class and styles, and the libraries that
-// the rich edit and the address control need before their first creation.
+// The Win32 side of each control kind: its window class and styles, the libraries that the
+// rich edit and the address control need before their first creation, and the keys the edit
+// fields and the address control take beyond the system's.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +13,8 @@
 namespace chat::win32 {
 
 struct KindClass {
-  const char* className;  // null: the rich edit's, chosen when its library loads
-  DWORD style;            // beyond WS_CHILD | WS_VISIBLE
+  const wchar_t* className;  // null: the rich edit's, chosen when its library loads
+  DWORD style;               // beyond WS_CHILD | WS_VISIBLE
   DWORD exStyle;
   bool tabStop;
 };
@@ -21,15 +22,25 @@ struct KindClass {
 // The class and styles that the control tables' kinds stand for.
 const KindClass& ClassOf(ControlKind kind);
 
-// Creates one control as a child of `parent`, with WS_GROUP where a new group starts;
-// null when the class is missing.
-HWND CreateKind(HWND parent, const ControlSpec& spec, bool startsGroup);
+// Creates one control as a child of `parent` at `place` (in the window's pixels) in `font`,
+// with WS_GROUP where a new group starts; null when the class is missing. Edit fields take
+// Ctrl+A and a pasted number; the address control a pasted dotted address and Ctrl+A.
+HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bool startsGroup);
 
-// Reads a window's text, cut at `limit` bytes.
+// Gives a control the font; the address control's fields the same face smaller where "255"
+// would not fit in them.
+void SetControlFont(HWND control, HFONT font);
+
+// Reads a window's text as Windows-1252, cut at `limit` bytes.
 std::string WindowText(HWND hwnd, std::size_t limit);
+// Sets a window's text from Windows-1252.
+void SetWindowText1252(HWND hwnd, std::string_view text);
 
 // The dotted text of an address control, blank fields as 0, and back.
 std::string AddressText(HWND address);
 void SetAddressText(HWND address, std::string_view dotted);
+// "a.b.c.d" with four numbers of 0 to 255 (blanks around it allowed) into the control's
+// value; false for anything else.
+bool ParseDotted(std::wstring_view text, DWORD& value);
 
 }  // namespace chat::win32

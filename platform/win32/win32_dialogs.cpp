@@ -1,5 +1,5 @@
-// The dialogs: MessageBoxA, a name box from an in-memory template whose controls are placed
-// in pixels once it opens, and ChooseColorA.
+// The dialogs: MessageBoxW, a name box from an in-memory template whose controls are placed
+// in 96-DPI pixels scaled to the owner's DPI once it opens, and ChooseColorW.
 #include "platform/win32/win32_dialogs.h"
 
 #include <commdlg.h>
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_dpi.h"
+#include "platform/win32/win32_text.h"
 
 namespace chat::win32 {
 namespace {
@@ -28,41 +30,50 @@ struct NameRequest {
   std::string_view prompt;
   std::string_view preset;
   std::string answer;
+  int dpi = win32::kBaseDpi;
+  HFONT font = nullptr;
 };
 
-HWND Child(HWND parent, const char* className, const char* text, DWORD style, int x, int y, int w,
-           int h, int id) {
-  HWND hwnd = CreateWindowExA(className[0] == 'E' ? WS_EX_CLIENTEDGE : 0, className, text,
-                              WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+// x, y, w and h in the 96-DPI layout.
+HWND Child(HWND parent, const NameRequest& request, const wchar_t* className, std::string_view text,
+           DWORD style, int x, int y, int w, int h, int id) {
+  const int dpi = request.dpi;
+  HWND hwnd = CreateWindowExW(className[0] == L'E' ? WS_EX_CLIENTEDGE : 0, className,
+                              FromCp1252(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                              Scaled(x, dpi), Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi),
+                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(request.font), FALSE);
   return hwnd;
 }
 
 void LayOutNameBox(HWND box, const NameRequest& request) {
-  SetWindowTextA(box, std::string(request.title).c_str());
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - kBoxWidth) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - kBoxHeight) / 2;
-  SetWindowPos(box, nullptr, left, top, kBoxWidth, kBoxHeight, SWP_NOZORDER);
+  SetWindowTextW(box, FromCp1252(request.title).c_str());
+  const int dpi = request.dpi;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - Scaled(kBoxWidth, dpi)) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - Scaled(kBoxHeight, dpi)) / 2;
+  SetWindowPos(box, nullptr, left, top, Scaled(kBoxWidth, dpi), Scaled(kBoxHeight, dpi),
+               SWP_NOZORDER);
   RECT inner{};
   GetClientRect(box, &inner);
-  const int width = inner.right - 20;
-  Child(box, "STATIC", std::string(request.prompt).c_str(), SS_LEFT, 10, 8, width, 30, -1);
-  HWND edit = Child(box, "EDIT", std::string(request.preset).c_str(),
-                    ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 10, 40, width, 22, kNameEdit);
-  Child(box, "BUTTON", "Ok", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, (inner.right - 80) / 2,
-        inner.bottom - 32, 80, 24, IDOK);
-  SendMessageA(edit, EM_LIMITTEXT, kNameLimit, 0);
-  SendMessageA(edit, EM_SETSEL, 0, -1);
+  const int innerWidth = Unscaled(inner.right, dpi);
+  const int innerHeight = Unscaled(inner.bottom, dpi);
+  const int width = innerWidth - 20;
+  Child(box, request, L"STATIC", request.prompt, SS_LEFT, 10, 8, width, 30, -1);
+  HWND edit = Child(box, request, L"EDIT", request.preset, ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP,
+                    10, 40, width, 22, kNameEdit);
+  Child(box, request, L"BUTTON", "Ok", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+        (innerWidth - 80) / 2, innerHeight - 32, 80, 24, IDOK);
+  SendMessageW(edit, EM_LIMITTEXT, kNameLimit, 0);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
 }
 
 INT_PTR CALLBACK NameBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* request = reinterpret_cast<NameRequest*>(GetWindowLongPtrA(box, DWLP_USER));
+  auto* request = reinterpret_cast<NameRequest*>(GetWindowLongPtrW(box, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(box, DWLP_USER, lParam);
+      SetWindowLongPtrW(box, DWLP_USER, lParam);
       LayOutNameBox(box, *reinterpret_cast<NameRequest*>(lParam));
       return FALSE;  // the focus is set
     case WM_COMMAND:
@@ -102,28 +113,30 @@ void FatalErrorBox(std::string_view title, std::string_view text) {
   DWORD process = 0;
   if (owner != nullptr) GetWindowThreadProcessId(owner, &process);
   if (process != GetCurrentProcessId()) owner = nullptr;
-  MessageBoxA(owner, std::string(text).c_str(), std::string(title).c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(owner, FromCp1252(text).c_str(), FromCp1252(title).c_str(), MB_OK | MB_ICONERROR);
   for (HWND hwnd : disabled) EnableWindow(hwnd, TRUE);
 }
 
 std::string NameBox(HWND owner, std::string_view title, std::string_view prompt,
                     std::string_view preset) {
-  NameRequest request{title, prompt, preset, {}};
+  NameRequest request{title, prompt, preset, {}, WindowDpi(owner), nullptr};
+  request.font = MakeControlFont(request.dpi);
   std::vector<WORD> form = EmptyTemplate();
-  const INT_PTR result = DialogBoxIndirectParamA(
-      GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(form.data()), owner,
+  const INT_PTR result = DialogBoxIndirectParamW(
+      GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(form.data()), owner,
       NameBoxProcedure, reinterpret_cast<LPARAM>(&request));
+  if (request.font != nullptr) DeleteObject(request.font);
   return result == IDOK ? request.answer : std::string();
 }
 
 int32_t ColourBox(HWND owner, int32_t initial, std::array<COLORREF, 16>& custom) {
-  CHOOSECOLORA choose{};
+  CHOOSECOLORW choose{};
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = owner;
   choose.rgbResult = static_cast<COLORREF>(initial) & 0xFFFFFF;
   choose.lpCustColors = custom.data();
   choose.Flags = CC_RGBINIT | CC_ANYCOLOR;
-  if (!ChooseColorA(&choose)) return -1;
+  if (!ChooseColorW(&choose)) return -1;
   return static_cast<int32_t>(choose.rgbResult & 0xFFFFFF);
 }
 

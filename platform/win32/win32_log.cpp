@@ -1,13 +1,15 @@
 // The rich edit log: colour runs through the selection's character format, text put in as
-// code page 1252 whatever the system's code page.
+// code page 1252 whatever the system's code page, a font with every Windows-1252 character.
 #include "platform/win32/win32_log.h"
 
 #include <richedit.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_log_reader.h"
+#include "platform/win32/win32_text.h"
 #include "platform/window.h"
 
 namespace chat::win32 {
@@ -83,6 +85,29 @@ LRESULT CALLBACK LogKeys(HWND log, UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+// Whether the font has a glyph for each printable Windows-1252 character: Fixedsys, say, has
+// no euro sign. A stand-in the system picked for a missing face counts as that face.
+bool HasEveryCp1252Glyph(HFONT font) {
+  std::string printable;
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    if (byte != 0x7F && byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 &&
+        byte != 0x9D && byte != 0xA0 && byte != 0xAD) {
+      printable.push_back(static_cast<char>(byte));
+    }
+  }
+  const std::wstring characters = FromCp1252(printable);
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return false;
+  HGDIOBJ was = SelectObject(screen, font);
+  std::vector<WORD> glyphs(characters.size());
+  const DWORD found =
+      GetGlyphIndicesW(screen, characters.c_str(), static_cast<int>(characters.size()),
+                       glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(screen, was);
+  ReleaseDC(nullptr, screen);
+  return found != GDI_ERROR && std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+}
+
 }  // namespace
 
 void PrepareLog(HWND log) {
@@ -148,17 +173,20 @@ void SetBackground(HWND log, COLORREF colour) {
   SendMessageA(log, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(colour));
 }
 
-HFONT MakeFont(std::string_view family, int points) {
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return nullptr;
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+HFONT MakeFont(std::string_view family, int points, int dpi) {
   const int height = MulDiv(points, dpi, 72);
   if (height <= 0) return nullptr;
-  const std::string face(family.substr(0, LF_FACESIZE - 1));
-  return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  const std::wstring asked = FromCp1252(family.substr(0, LF_FACESIZE - 1));
+  const std::wstring faces[] = {L"Consolas", L"Lucida Console", L"Courier New", asked};
+  HFONT made = nullptr;
+  for (const std::wstring& face : faces) {
+    if (made != nullptr) DeleteObject(made);
+    made = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       FIXED_PITCH | FF_MODERN, face.c_str());
+    if (made != nullptr && HasEveryCp1252Glyph(made)) break;
+  }
+  return made;
 }
 
 void SetFont(HWND log, HFONT font) {

@@ -28,8 +28,9 @@ void ScrollToEnd(HWND log);
 void HoldDrawing(HWND log);
 void DrawAgain(HWND log);
 void SetBackground(HWND log, COLORREF colour);
-// The font of `points` at the screen's vertical dots per inch; null when it cannot be made.
-HFONT MakeFont(std::string_view family, int points);
+// The log's font of `points` at `dpi`: the first of Consolas, Lucida Console and Courier New
+// that has every Windows-1252 character, `family` when none has; null when none can be made.
+HFONT MakeFont(std::string_view family, int points, int dpi);
 void SetFont(HWND log, HFONT font);
 
 }  // namespace chat::win32

@@ -1,5 +1,5 @@
 // The Win32 window: its class and procedure, the Return accelerator, the message step that
-// never waits, and the control operations by number.
+// never waits, the control operations by number, and the 96-DPI layout scaled to the window's.
 #include "platform/win32/win32_window.h"
 
 #include <algorithm>
@@ -9,12 +9,19 @@
 #include "platform/display_colour.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_log.h"
+#include "platform/win32/win32_text.h"
 
 namespace chat {
 namespace {
 
-constexpr char kClassName[] = "ChatWindow";
+constexpr wchar_t kClassName[] = L"ChatWindow";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+// Windows 8.1's message, missing from older headers.
+constexpr UINT kDpiChanged = 0x02E0;
+// The program's icon in its resources (packaging/windows).
+constexpr WORD kIconResource = 1;
 constexpr std::size_t kReadLimit = kReadTextLimit;
 // Messages one step handles at most before it gives the loop back, so that a flood of mouse
 // moves cannot hold a pass.
@@ -35,15 +42,19 @@ WindowEvent Event(WindowEvent::Kind kind, int id = 0) {
 
 bool ClassRegistered(WNDPROC procedure) {
   static const bool registered = [procedure] {
-    WNDCLASSEXA type{};
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type{};
     type.cbSize = sizeof type;
     type.lpfnWndProc = procedure;
-    type.hInstance = GetModuleHandleA(nullptr);
-    type.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    type.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    type.hInstance = self;
+    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    // A program without the icon (a test suite) gets the system's.
+    type.hIcon = LoadIconW(self, MAKEINTRESOURCEW(kIconResource));
+    if (type.hIcon == nullptr)
+      type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kClassName;
-    return RegisterClassExA(&type) != 0;
+    return RegisterClassExW(&type) != 0;
   }();
   return registered;
 }
@@ -60,24 +71,67 @@ Win32Window::Win32Window() = default;
 Win32Window::~Win32Window() {
   Close();
   if (logFont_ != nullptr) DeleteObject(logFont_);
+  if (controlFont_ != nullptr) DeleteObject(controlFont_);
+}
+
+RECT Win32Window::Scaled(int x, int y, int width, int height) const {
+  const int left = win32::Scaled(x, dpi_);
+  const int top = win32::Scaled(y, dpi_);
+  // The far edges scaled too, so that controls that touch at 96 DPI still touch.
+  return {left, top, win32::Scaled(x + width, dpi_), win32::Scaled(y + height, dpi_)};
+}
+
+void Win32Window::MakeFonts() {
+  if (controlFont_ != nullptr) DeleteObject(controlFont_);
+  controlFont_ = win32::MakeControlFont(dpi_);
+  if (logPoints_ <= 0) return;
+  HFONT made = win32::MakeFont(logFamily_, logPoints_, dpi_);
+  if (made == nullptr) return;
+  if (logFont_ != nullptr) DeleteObject(logFont_);
+  logFont_ = made;
+}
+
+void Win32Window::TakeDpi(int dpi) {
+  dpi_ = dpi;
+  HFONT oldControlFont = controlFont_;
+  HFONT oldLogFont = logFont_;
+  controlFont_ = nullptr;  // MakeFonts deletes nothing that the controls still show
+  logFont_ = nullptr;
+  MakeFonts();
+  if (logFont_ == nullptr) logFont_ = std::exchange(oldLogFont, nullptr);
+  for (const Control& c : controls_) {
+    const bool log = c.kind == ControlKind::kLog && logFont_ != nullptr;
+    win32::SetControlFont(c.hwnd, log ? logFont_ : controlFont_);
+    const RECT at = Scaled(c.place.left, c.place.top, c.place.right - c.place.left,
+                           c.place.bottom - c.place.top);
+    MoveWindow(c.hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
+  }
+  if (oldControlFont != nullptr) DeleteObject(oldControlFont);
+  if (oldLogFont != nullptr) DeleteObject(oldLogFont);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool Win32Window::Open(const WindowSpec& spec) {
   if (hwnd_ != nullptr || !ClassRegistered(&Win32Window::Procedure)) return false;
-  constexpr DWORD style = WS_OVERLAPPEDWINDOW;
-  RECT outer{0, 0, spec.innerWidth, spec.innerHeight};
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
-  const std::string title(spec.title);
+  // The monitor's DPI is known once the window exists; the system's stands in until then.
+  dpi_ = win32::SystemDpi();
+  MakeFonts();
+  const RECT outer =
+      win32::OuterRect(Scaled(0, 0, spec.innerWidth, spec.innerHeight), kStyle, dpi_);
+  const std::wstring title = win32::FromCp1252(spec.title);
+  minInner_ = {spec.minInnerWidth, spec.minInnerHeight};
   // The first size report arrives inside CreateWindowEx, before the controls: it is queued
   // like every later one.
-  hwnd_ =
-      CreateWindowExA(0, kClassName, title.c_str(), style, spec.x, spec.y, outer.right - outer.left,
-                      outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  hwnd_ = CreateWindowExW(0, kClassName, title.c_str(), kStyle, spec.x, spec.y,
+                          outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                          GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) return false;
-  if (spec.minInnerWidth > 0 || spec.minInnerHeight > 0) {
-    RECT smallest{0, 0, spec.minInnerWidth, spec.minInnerHeight};
-    AdjustWindowRectEx(&smallest, style, FALSE, 0);
-    minOuter_ = {smallest.right - smallest.left, smallest.bottom - smallest.top};
+  if (const int own = win32::WindowDpi(hwnd_); own != dpi_) {
+    TakeDpi(own);
+    const RECT resized =
+        win32::OuterRect(Scaled(0, 0, spec.innerWidth, spec.innerHeight), kStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, resized.right - resized.left, resized.bottom - resized.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
@@ -88,7 +142,7 @@ void Win32Window::Close() {
   if (hwnd_ == nullptr) return;
   HWND closing = std::exchange(hwnd_, nullptr);
   access_.Release();
-  SetWindowLongPtrA(closing, GWLP_USERDATA, 0);
+  SetWindowLongPtrW(closing, GWLP_USERDATA, 0);
   DestroyWindow(closing);
   if (accelerator_ != nullptr) DestroyAcceleratorTable(accelerator_);
   accelerator_ = nullptr;
@@ -111,7 +165,7 @@ void Win32Window::Pump() {
   DrawLogs();
   MSG message;
   for (int handled = 0; events_.empty() && handled < kMessagesPerStep &&
-                        PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+                        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
        ++handled) {
     // The find dialog's own keys, before Return can pass for the window's shortcut.
     if (finder_.dialog != nullptr && IsDialogMessageW(finder_.dialog, &message)) continue;
@@ -128,14 +182,14 @@ void Win32Window::Pump() {
         }
       }
       // Return belongs to the window, whichever control has the focus.
-      if (accelerator_ != nullptr && TranslateAcceleratorA(hwnd_, accelerator_, &message)) {
+      if (accelerator_ != nullptr && TranslateAcceleratorW(hwnd_, accelerator_, &message)) {
         continue;
       }
       // Tab, Shift+Tab and the option buttons' arrow keys.
-      if (IsDialogMessageA(hwnd_, &message)) continue;
+      if (IsDialogMessageW(hwnd_, &message)) continue;
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
 }
 
@@ -175,7 +229,7 @@ void Win32Window::AddReturnShortcut(int id) {
                   {FVIRTKEY | FCONTROL, 'F', win32::kFindCommand},
                   {FVIRTKEY, VK_F3, win32::kFindNextCommand},
                   {FVIRTKEY | FSHIFT, VK_F3, win32::kFindPreviousCommand}};
-  accelerator_ = CreateAcceleratorTableA(keys, static_cast<int>(std::size(keys)));
+  accelerator_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
 }
 
 void Win32Window::Repaint() {
@@ -192,13 +246,13 @@ void Win32Window::AskForAttention() {
 
 LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   const LRESULT handled = self->Handle(message, wParam, lParam);
-  return handled >= 0 ? handled : DefWindowProcA(hwnd, message, wParam, lParam);
+  return handled >= 0 ? handled : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 HWND Win32Window::FirstLog() const {
@@ -218,9 +272,10 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: {
       // A minimised window has no inner area to lay out.
       if (wParam == SIZE_MINIMIZED) return 0;
+      // The programs lay out in the 96-DPI sizes of their tables.
       WindowEvent resize = Event(WindowEvent::Kind::kResize);
-      resize.width = LOWORD(lParam);
-      resize.height = HIWORD(lParam);
+      resize.width = win32::Unscaled(LOWORD(lParam), dpi_);
+      resize.height = win32::Unscaled(HIWORD(lParam), dpi_);
       Queue(resize);
       return 0;
     }
@@ -251,9 +306,20 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_GETMINMAXINFO: {
+      if (minInner_.x <= 0 && minInner_.y <= 0) return 0;
+      const RECT smallest = win32::OuterRect(Scaled(0, 0, minInner_.x, minInner_.y), kStyle, dpi_);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      if (minOuter_.x > 0) limits->ptMinTrackSize.x = minOuter_.x;
-      if (minOuter_.y > 0) limits->ptMinTrackSize.y = minOuter_.y;
+      if (minInner_.x > 0) limits->ptMinTrackSize.x = smallest.right - smallest.left;
+      if (minInner_.y > 0) limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
+      return 0;
+    }
+    case kDpiChanged: {
+      // Moved to a monitor of another DPI: fonts made anew, the controls at their scaled
+      // places, then the rectangle the system proposes, whose size report lays out again.
+      TakeDpi(HIWORD(wParam));
+      const auto* proposed = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd_, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                   proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     default:
@@ -340,15 +406,24 @@ void Win32Window::CreateControl(const ControlSpec& spec) {
   // Every control starts a group but an option button after another: the run of option
   // buttons is one group, which the auto radio buttons and the arrow keys go by.
   const bool startsGroup = !(option && lastWasOption_);
-  HWND hwnd = win32::CreateKind(hwnd_, spec, startsGroup);
+  HWND hwnd = win32::CreateKind(hwnd_, spec, Scaled(spec.x, spec.y, spec.width, spec.height),
+                                controlFont_, startsGroup);
   if (option && startsGroup) ++optionRuns_;
   lastWasOption_ = option;
   if (hwnd == nullptr) return;
   if (spec.kind == ControlKind::kLog) {
     win32::PrepareLog(hwnd);
+    if (logFont_ != nullptr) win32::SetFont(hwnd, logFont_);
   }
   if (spec.kind == ControlKind::kAddressField) win32::SetAddressText(hwnd, spec.text);
-  controls_.push_back({spec.id, spec.kind, hwnd, option ? optionRuns_ : -1, {}, {}});
+  controls_.push_back({spec.id,
+                       spec.kind,
+                       hwnd,
+                       option ? optionRuns_ : -1,
+                       {},
+                       {},
+                       false,
+                       {spec.x, spec.y, spec.x + spec.width, spec.y + spec.height}});
   if (spec.kind == ControlKind::kLog && !spec.text.empty()) {
     win32::AppendColoured(hwnd, spec.text, 0, controls_.back().logSize);
   }
@@ -363,12 +438,12 @@ void Win32Window::SetText(int id, std::string_view text) {
   }
   if (c->kind == ControlKind::kDropDownList || c->kind == ControlKind::kListBox) return;
   if (c->kind == ControlKind::kLog) {
-    SetWindowTextA(c->hwnd, "");
+    SetWindowTextW(c->hwnd, L"");
     c->logSize = {};
     win32::AppendColoured(c->hwnd, text, 0, c->logSize);
     return;
   }
-  SetWindowTextA(c->hwnd, std::string(text).c_str());
+  win32::SetWindowText1252(c->hwnd, text);
 }
 
 std::string Win32Window::Text(int id) {
@@ -378,14 +453,14 @@ std::string Win32Window::Text(int id) {
     case ControlKind::kAddressField:
       return win32::AddressText(c->hwnd);
     case ControlKind::kDropDownList: {
-      const LRESULT chosen = SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0);
+      const LRESULT chosen = SendMessageW(c->hwnd, CB_GETCURSEL, 0, 0);
       if (chosen == CB_ERR) return "";
-      const LRESULT length = SendMessageA(c->hwnd, CB_GETLBTEXTLEN, chosen, 0);
+      const LRESULT length = SendMessageW(c->hwnd, CB_GETLBTEXTLEN, chosen, 0);
       if (length <= 0) return "";
-      std::string text(static_cast<std::size_t>(length) + 1, '\0');
-      SendMessageA(c->hwnd, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
-      text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), kReadLimit));
-      return text;
+      std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+      SendMessageW(c->hwnd, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(static_cast<std::size_t>(length));
+      return win32::ToCp1252(text, kReadLimit);
     }
     case ControlKind::kListBox:
       return "";
@@ -407,13 +482,13 @@ void Win32Window::SetChecked(int id, bool checked) {
   Control* c = Find(id);
   if (c == nullptr) return;
   if (c->kind != ControlKind::kCheckBox && c->kind != ControlKind::kOptionButton) return;
-  SendMessageA(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   if (c->kind != ControlKind::kOptionButton || !checked) return;
   // Checking one button by program does not clear the others of its run by itself.
   const int run = c->optionRun;
   for (const Control& other : controls_) {
     if (other.optionRun == run && other.id != id) {
-      SendMessageA(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessageW(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
     }
   }
 }
@@ -422,23 +497,23 @@ bool Win32Window::IsChecked(int id) {
   Control* c = Find(id);
   if (c == nullptr) return false;
   if (c->kind != ControlKind::kCheckBox && c->kind != ControlKind::kOptionButton) return false;
-  return SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Win32Window::ClearEntries(int id) {
   Control* c = Find(id);
   if (c == nullptr) return;
-  if (c->kind == ControlKind::kListBox) SendMessageA(c->hwnd, LB_RESETCONTENT, 0, 0);
-  if (c->kind == ControlKind::kDropDownList) SendMessageA(c->hwnd, CB_RESETCONTENT, 0, 0);
+  if (c->kind == ControlKind::kListBox) SendMessageW(c->hwnd, LB_RESETCONTENT, 0, 0);
+  if (c->kind == ControlKind::kDropDownList) SendMessageW(c->hwnd, CB_RESETCONTENT, 0, 0);
 }
 
 void Win32Window::AddEntry(int id, std::string_view text) {
   Control* c = Find(id);
   if (c == nullptr) return;
-  const std::string entry(text);
+  const std::wstring entry = win32::FromCp1252(text);
   const auto value = reinterpret_cast<LPARAM>(entry.c_str());
-  if (c->kind == ControlKind::kListBox) SendMessageA(c->hwnd, LB_ADDSTRING, 0, value);
-  if (c->kind == ControlKind::kDropDownList) SendMessageA(c->hwnd, CB_ADDSTRING, 0, value);
+  if (c->kind == ControlKind::kListBox) SendMessageW(c->hwnd, LB_ADDSTRING, 0, value);
+  if (c->kind == ControlKind::kDropDownList) SendMessageW(c->hwnd, CB_ADDSTRING, 0, value);
 }
 
 void Win32Window::SelectEntry(int id, int index) {
@@ -446,12 +521,12 @@ void Win32Window::SelectEntry(int id, int index) {
   if (c == nullptr) return;
   // An index past the entries selects none: -1 clears in both controls.
   if (c->kind == ControlKind::kListBox) {
-    const LRESULT count = SendMessageA(c->hwnd, LB_GETCOUNT, 0, 0);
-    SendMessageA(c->hwnd, LB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
+    const LRESULT count = SendMessageW(c->hwnd, LB_GETCOUNT, 0, 0);
+    SendMessageW(c->hwnd, LB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
   }
   if (c->kind == ControlKind::kDropDownList) {
-    const LRESULT count = SendMessageA(c->hwnd, CB_GETCOUNT, 0, 0);
-    SendMessageA(c->hwnd, CB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
+    const LRESULT count = SendMessageW(c->hwnd, CB_GETCOUNT, 0, 0);
+    SendMessageW(c->hwnd, CB_SETCURSEL, index >= 0 && index < count ? index : -1, 0);
   }
 }
 
@@ -459,8 +534,8 @@ int Win32Window::SelectedEntry(int id) {
   Control* c = Find(id);
   if (c == nullptr) return -1;
   LRESULT chosen = -1;
-  if (c->kind == ControlKind::kListBox) chosen = SendMessageA(c->hwnd, LB_GETCURSEL, 0, 0);
-  if (c->kind == ControlKind::kDropDownList) chosen = SendMessageA(c->hwnd, CB_GETCURSEL, 0, 0);
+  if (c->kind == ControlKind::kListBox) chosen = SendMessageW(c->hwnd, LB_GETCURSEL, 0, 0);
+  if (c->kind == ControlKind::kDropDownList) chosen = SendMessageW(c->hwnd, CB_GETCURSEL, 0, 0);
   return chosen < 0 ? -1 : static_cast<int>(chosen);
 }
 
@@ -471,7 +546,9 @@ void Win32Window::SetFocus(int id) {
 void Win32Window::MoveControl(int id, int x, int y, int width, int height) {
   Control* c = Find(id);
   if (c == nullptr) return;
-  MoveWindow(c->hwnd, x, y, width, height, TRUE);
+  c->place = {x, y, x + width, y + height};
+  const RECT at = Scaled(x, y, width, height);
+  MoveWindow(c->hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
   if (c->kind == ControlKind::kLog) {
     win32::PlaceHint(c->hwnd, c->reader);
     // Narrower, the wrapped lines grow in number: a follower stays at the end.
@@ -505,8 +582,10 @@ void Win32Window::SetLogBackground(int id, int32_t colour) {
 }
 
 bool Win32Window::SetLogFont(int id, const LogFont& font) {
-  HFONT made = win32::MakeFont(font.family, font.points);
+  HFONT made = win32::MakeFont(font.family, font.points, dpi_);
   if (made == nullptr) return false;
+  logFamily_ = std::string(font.family);
+  logPoints_ = font.points;
   if (HWND log = LogOf(id)) win32::SetFont(log, made);
   if (logFont_ != nullptr) DeleteObject(logFont_);
   logFont_ = made;

@@ -1,6 +1,8 @@
 // The real window on Windows: one top-level window of Win32 controls named by their numbers,
 // a queue that the window procedure fills and NextEvent empties, and the modal dialogs.
-// Texts go through the A functions: Windows-1252 bytes on both sides.
+// Texts go through the W functions, converted from and to Windows-1252 at this boundary.
+// Places and sizes, in the seam and in the size reports, are those of the 96-DPI layout;
+// the window scales them to its monitor's DPI.
 #pragma once
 
 #include <windows.h>
@@ -90,6 +92,7 @@ class Win32Window final : public Window {
     win32::LogSize logSize;
     win32::LogReader reader;
     bool drawingHeld = false;  // the log took lines since the last message step
+    RECT place{};              // in the 96-DPI layout
   };
 
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -107,14 +110,24 @@ class Win32Window final : public Window {
   HWND FirstLog() const;
   // The log whose hint has this command number, or null.
   Control* LogOfHint(int id);
+  // A rectangle of the 96-DPI layout at the window's DPI.
+  RECT Scaled(int x, int y, int width, int height) const;
+  // The controls' font and, once the program asked for one, the log's, at dpi_.
+  void MakeFonts();
+  // A new DPI: new fonts for every control, each at its scaled place.
+  void TakeDpi(int dpi);
 
   HWND hwnd_ = nullptr;
   HACCEL accelerator_ = nullptr;
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
   win32::LogFinder finder_;
+  HFONT controlFont_ = nullptr;
+  std::string logFamily_;  // what the program asked for, to make the log font anew
+  int logPoints_ = 0;
+  int dpi_ = 96;
   ReadySet set_;                   // the sockets a wait watches, tied to its event between waits
-  POINT minOuter_{0, 0};           // the smallest outer size, from the smallest inner one
+  POINT minInner_{0, 0};           // the smallest inner size, in the 96-DPI layout
   std::vector<Control> controls_;  // in creation order
   std::deque<WindowEvent> events_;
   int optionRuns_ = 0;

@@ -24,6 +24,8 @@
 #include "platform/display_colour.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/headless_window.h"
+#include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_text.h"
 #include "support/loopback.h"
 #include "support/wait_until.h"
 
@@ -422,6 +424,84 @@ TEST_F(Win32WindowTest, ControlsKeepTheirStateAsTheSeamSays) {
   EXPECT_EQ(window.Text(client::kInputField).size(), 31999u);
 }
 
+// Ctrl+A selects a field's whole text, so that typing replaces it; the port field takes a
+// pasted number and refuses a pasted word; the address control takes a dotted address.
+TEST_F(Win32WindowTest, FieldsTakeCtrlAAndWhatIsPasted) {
+  client::OpenClientWindow(window);
+  Drain();
+  const auto paste = [](const wchar_t* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(data), text, bytes);
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+  };
+  HWND port = window.control(client::kPortField);
+  for (HWND field : {port, window.control(client::kInputField)}) {
+    window.SetText(GetDlgCtrlID(field), "6666");
+    SendMessageW(field, EM_SETSEL, 4, 4);
+    SendMessageW(field, WM_CHAR, 0x01, 0);  // Ctrl+A
+    SendMessageW(field, WM_CHAR, '7', 0);
+    EXPECT_EQ(window.Text(GetDlgCtrlID(field)), "7");
+  }
+  paste(L" 6667\r\n");
+  SendMessageW(port, EM_SETSEL, 0, -1);
+  SendMessageW(port, WM_CHAR, 0x16, 0);  // Ctrl+V
+  EXPECT_EQ(window.Text(client::kPortField), "6667");
+  paste(L"Port 80");
+  SendMessageW(port, WM_CHAR, 0x16, 0);
+  EXPECT_EQ(window.Text(client::kPortField), "6667");
+
+  HWND address = window.control(client::kAddressField);
+  HWND first = FindWindowExW(address, nullptr, L"Edit", nullptr);
+  ASSERT_NE(first, nullptr);
+  paste(L"10.20.30.40");
+  SendMessageW(first, WM_CHAR, 0x16, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "10.20.30.40");
+  paste(L"10.20.300.40");
+  SendMessageW(first, WM_PASTE, 0, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "10.20.30.40");
+
+  // Ctrl+A in any field, then a typed number replaces the whole address.
+  SendMessageW(FindWindowExW(address, first, L"Edit", nullptr), WM_CHAR, 0x01, 0);
+  for (wchar_t digit : {L'1', L'2', L'7'}) SendMessageW(GetFocus(), WM_CHAR, digit, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "127.0.0.0");
+  // Three digits end a field and go on to the next; a number past 255 is capped.
+  for (wchar_t digit : {L'2', L'5', L'6', L'9'}) SendMessageW(GetFocus(), WM_CHAR, digit, 0);
+  EXPECT_EQ(window.Text(client::kAddressField), "127.255.9.0");
+
+  DWORD value = 0;
+  for (const wchar_t* bad : {L"1.2.3", L"1.2.3.4.5", L"1.2.3.-4", L"a.b.c.d", L"1..2.3", L""}) {
+    EXPECT_FALSE(win32::ParseDotted(bad, value)) << bad;
+  }
+  ASSERT_TRUE(win32::ParseDotted(L"\t192.168.0.255 ", value));
+  EXPECT_EQ(value, static_cast<DWORD>(MAKEIPADDRESS(192, 168, 0, 255)));
+}
+
+// Windows-1252 by name whatever the system's code page: the 27 letters and signs of 0x80 to
+// 0x9F and the five undefined bytes both ways, "?" for what the code page lacks (one for a
+// surrogate pair, none of the best fits like "L" for "Ł"), and the bound.
+TEST(Win32TextTest, TextsCrossAsWindows1252) {
+  std::string every;
+  for (int byte = 1; byte <= 0xFF; ++byte) every.push_back(static_cast<char>(byte));
+  const std::wstring wide = win32::FromCp1252(every);
+  ASSERT_EQ(wide.size(), every.size());
+  EXPECT_EQ(wide[0x80 - 1], L'\u20AC');
+  EXPECT_EQ(wide[0x84 - 1], L'\u201E');
+  EXPECT_EQ(wide[0x81 - 1], L'\u0081');
+  EXPECT_EQ(wide[0x9D - 1], L'\u009D');
+  EXPECT_EQ(win32::ToCp1252(wide), every);
+  EXPECT_EQ(win32::ToCp1252(L"\u0141\u00F3d\u017A \u201EZitat\u201C \u20AC"),
+            "?\xF3"
+            "d? \x84Zitat\x93 \x80");
+  EXPECT_EQ(win32::ToCp1252(L"a\U0001F600b"), "a?b");
+  EXPECT_EQ(win32::ToCp1252(L"abc\0def"), "abc");
+  EXPECT_EQ(win32::ToCp1252(L"\u00E4\u00F6\u00FC", 2), "\xE4\xF6");
+}
+
 // Each line of the log in its own colour, read back from the rich edit control.
 TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   OpenHostWindow(window);
@@ -473,7 +553,8 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   CHARFORMAT2A font{};
   font.cbSize = sizeof font;
   SendMessageA(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&font));
-  EXPECT_STREQ(font.szFaceName, "Fixedsys");
+  // Fixedsys lacks the euro sign: the first face that has every Windows-1252 character.
+  EXPECT_STREQ(font.szFaceName, "Consolas");
   EXPECT_EQ(SendMessageA(log, EM_GETOPTIONS, 0, 0) & ECO_READONLY, ECO_READONLY);
 }
 

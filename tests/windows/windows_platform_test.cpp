@@ -188,22 +188,28 @@ TEST(WineDifferenceTest, FatalBoxReturnsWhateverEscapeAnswers) {
   DestroyWindow(other);
 }
 
-// Wine reports 96 dots per inch, so the log font is 16 pixels high there; on a Windows screen
-// of 120 or 144 it is 20 or 24. The height follows the screen, never a fixed number.
-TEST(WineDifferenceTest, LogFontHeightFollowsTheScreensDotsPerInch) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (UnderWine()) {
-    EXPECT_EQ(dpi, 96);
+// The log font is 12 points at the DPI it is made for: 16 pixels at 96, 24 at 144; its face
+// has the euro sign and the quotes that Fixedsys lacks, whatever the program asked for.
+TEST(WineDifferenceTest, LogFontHeightFollowsTheDpiAndHasEveryCp1252Character) {
+  for (const int dpi : {96, 120, 144, 192}) {
+    HFONT font = win32::MakeFont("Fixedsys", 12, dpi);
+    ASSERT_NE(font, nullptr);
+    LOGFONTW made{};
+    GetObjectW(font, sizeof made, &made);
+    EXPECT_EQ(made.lfHeight, -MulDiv(12, dpi, 72)) << "a character height, hence negative";
+    EXPECT_EQ(made.lfWeight, FW_NORMAL);
+    EXPECT_NE(std::wstring(made.lfFaceName), L"Fixedsys");
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ was = SelectObject(screen, font);
+    WORD glyphs[3] = {};
+    EXPECT_EQ(
+        GetGlyphIndicesW(screen, L"\u20AC\u201E\u201C", 3, glyphs, GGI_MARK_NONEXISTING_GLYPHS),
+        3u);
+    for (WORD glyph : glyphs) EXPECT_NE(glyph, 0xFFFF) << made.lfFaceName;
+    SelectObject(screen, was);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
   }
-  HFONT font = win32::MakeFont("Fixedsys", 12);
-  ASSERT_NE(font, nullptr);
-  LOGFONTA made{};
-  GetObjectA(font, sizeof made, &made);
-  EXPECT_EQ(made.lfHeight, -MulDiv(12, dpi, 72)) << "a character height, hence negative";
-  EXPECT_EQ(made.lfWeight, FW_NORMAL);
-  DeleteObject(font);
 }
 
 // Windows counts a process's handles, sockets among them; Wine's count is always 0. A leak

@@ -79,7 +79,7 @@ w_paste_into() {
 
 # w_log WINDOW X Y: the text of the log under the point, copied through the clipboard.
 w_log() {
-  printf '' | xclip -selection clipboard -i
+  printf '' | xclip -selection clipboard -i >/dev/null
   w_click "$1" "$2" "$3"
   xdotool key --clearmodifiers ctrl+a ctrl+c
   sleep 0.2
@@ -94,7 +94,7 @@ w_log_has() {
 # q_log_has WINDOW X Y TEXT: the same for a Linux program's Qt window, whose X window is its
 # inner area (the clipboard holds UTF-8 there).
 q_log_has() {
-  printf '' | xclip -selection clipboard -i
+  printf '' | xclip -selection clipboard -i >/dev/null
   click "$1" "$2" "$3"
   xdotool key --clearmodifiers ctrl+a ctrl+c
   sleep 0.2
