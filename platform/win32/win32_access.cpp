@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/win32/win32_text.h"
+
 namespace chat::win32 {
 namespace {
 
@@ -16,15 +18,6 @@ constexpr GUID kLiveSetting = {
     0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
 constexpr int kPolite = 1;
 constexpr DWORD kLiveRegionChanged = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
-
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  const int made = MultiByteToWideChar(1252, 0, text.data(), size, wide.data(), size);
-  wide.resize(static_cast<std::size_t>(made > 0 ? made : 0));
-  return wide;
-}
 
 uint32_t Now() { return GetTickCount(); }
 
@@ -73,8 +66,8 @@ void Access::Release() {
 
 void Access::Name(HWND control, std::string_view name, std::string_view description) {
   if (control == nullptr || !Load()) return;
-  const std::wstring wideName = Wide(name);
-  const std::wstring wideDescription = Wide(description);
+  const std::wstring wideName = FromCp1252(name);
+  const std::wstring wideDescription = FromCp1252(description);
   auto annotate = [&](HWND hwnd) {
     services_->SetHwndPropStr(hwnd, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME, wideName.c_str());
     if (!wideDescription.empty()) {
@@ -113,8 +106,8 @@ void Access::OnTimer(HWND window) {
 void Access::Speak(HWND window, std::string_view text) {
   if (live_ == nullptr || GetParent(live_) != window) {
     // Of no size and made after every control, last in the tab order: seen by readers only.
-    live_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
+    live_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     if (live_ == nullptr) return;
     if (Load()) {
       VARIANT polite{};
@@ -123,7 +116,7 @@ void Access::Speak(HWND window, std::string_view text) {
       services_->SetHwndProp(live_, OBJID_CLIENT, CHILDID_SELF, kLiveSetting, polite);
     }
   }
-  SetWindowTextA(live_, std::string(text).c_str());
+  SetWindowTextW(live_, FromCp1252(text).c_str());
   NotifyWinEvent(kLiveRegionChanged, live_, OBJID_CLIENT, CHILDID_SELF);
 }
 
