@@ -38,6 +38,10 @@ struct Connection {
   // The inbox is its owner's to take by a rule of its own (the host's login reply): no
   // message of it is held or due by the stream's rule meanwhile.
   bool ownerTakes = false;
+  // A message grew past the hold limit: the rest of it is dropped as it comes, up to where
+  // the next one begins. The owner counts the dropped messages down as it tells their writer.
+  bool droppingRest = false;
+  int droppedTooLong = 0;
 };
 
 // What the latest wait said of a connection's socket.

@@ -20,6 +20,34 @@ std::size_t TakeableLength(const Connection& c, std::string_view rest, const Fro
   return std::clamp<std::size_t>(front.length, 1, std::min(rest.size(), kHeldMessageLimit));
 }
 
+// The longest keyword: a tail this long may be the start of the next message's.
+constexpr std::size_t kKeywordTail = 16;
+
+// How much of `rest` to drop while the rest of a message past the limit arrives; the drop
+// ends where the next message begins, or once the stream has rested or closed.
+std::size_t DropRest(Connection& c, std::string_view rest, Direction direction, uint32_t now) {
+  const FrontMessage end = MeasureRest(rest, direction);
+  if (end.state == FrontState::kWhole || c.peerClosed || QuietLeft(c, kOpenEndQuietMs, now) == 0) {
+    c.droppingRest = false;
+    return end.length;
+  }
+  return rest.size() > kKeywordTail ? rest.size() - kKeywordTail : 0;
+}
+
+// The front message past the limit is let go; true when it was.
+bool DropTooLong(Connection& c, std::string_view rest, const FrontMessage& front,
+                 std::size_t& dropped) {
+  if (front.length <= kHeldMessageLimit) return false;
+  ++c.droppedTooLong;
+  if (front.state == FrontState::kWhole || c.peerClosed) {
+    dropped = front.length;
+    return true;
+  }
+  c.droppingRest = true;
+  dropped = rest.size() - kKeywordTail;
+  return true;
+}
+
 }  // namespace
 
 uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
@@ -29,7 +57,7 @@ uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
 
 uint32_t FrontDueIn(const Connection& c, const FrontMessage& front, uint32_t now) {
   if (front.state == FrontState::kWhole) return 0;
-  if (c.peerClosed || front.length >= kHeldMessageLimit) return 0;
+  if (c.peerClosed || front.length > kHeldMessageLimit) return 0;
   if (front.state == FrontState::kOpenEnd && front.length <= kWholeSegmentBytes) return 0;
   return QuietLeft(c, front.state == FrontState::kOpenEnd ? kOpenEndQuietMs : kIncompleteQuietMs,
                    now);
@@ -50,7 +78,18 @@ std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32
   const std::string_view inbox = c.inbox;
   while (at < inbox.size()) {
     const std::string_view rest = inbox.substr(at);
-    const std::size_t length = TakeableLength(c, rest, MeasureFront(rest, direction), now);
+    std::size_t dropped = 0;
+    if (c.droppingRest) {
+      at += DropRest(c, rest, direction, now);
+      if (c.droppingRest) break;
+      continue;
+    }
+    const FrontMessage front = MeasureFront(rest, direction);
+    if (DropTooLong(c, rest, front, dropped)) {
+      at += dropped;
+      continue;
+    }
+    const std::size_t length = TakeableLength(c, rest, front, now);
     if (length == 0) break;
     messages.push_back(UpToZero(rest.substr(0, length)));
     at += length;
@@ -65,6 +104,10 @@ bool TakeOneMessage(Connection& c, Direction direction, uint32_t now, std::strin
 
 uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now) {
   if (c.inbox.empty() || c.ownerTakes) return kNeverDue;
+  if (c.droppingRest) {
+    const bool ended = MeasureRest(c.inbox, direction).state == FrontState::kWhole;
+    return ended || c.peerClosed ? 0 : QuietLeft(c, kOpenEndQuietMs, now);
+  }
   // Whole messages are taken when they arrive, so only the last one can be held.
   std::string_view rest = c.inbox;
   for (;;) {

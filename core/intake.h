@@ -21,7 +21,8 @@ constexpr std::size_t kWholeSegmentBytes = 536;
 constexpr uint32_t kOpenEndQuietMs = 40;
 // A message that still lacks fields waits longer; then it is taken as it is.
 constexpr uint32_t kIncompleteQuietMs = 250;
-// A held message never grows past this; it is then taken as it is.
+// A held message never grows past this. One that does is dropped whole, never taken cut:
+// what arrived of it at once, its rest as it comes (counted in `droppedTooLong`).
 constexpr std::size_t kHeldMessageLimit = 2 * 1000 * 1000;
 
 // Milliseconds until the stream will have been quiet for `quietMs`; 0 once it has.

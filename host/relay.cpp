@@ -123,6 +123,11 @@ void HandleClientData(HostState& host, ConnectionId connection) {
     if (sender < 0) return;
     HandleMessage(host, static_cast<std::size_t>(sender), message);
   }
+  // Each message too long to hold reached nobody; its writer hears so.
+  const int sender = FindClientByConnection(host.clients, connection);
+  for (; from->droppedTooLong > 0; --from->droppedTooLong) {
+    if (sender >= 0) SendInTurn(host, connection, ColorMessage(kNoticeColour, TooLongNotice()));
+  }
 }
 
 void HandleConnectionLost(HostState& host, ConnectionId connection) {

@@ -266,6 +266,18 @@ TEST(HostileLoginTest, RefusesALongNameThatIsTakenWithTheWholeName) {
 
 // A message of exactly one receive block without a zero byte is taken whole, and what the
 // host sends for it goes out whole.
+TEST_F(HostileRelayTest, ALineTooLongToHoldReachesNobodyAndItsWriterHearsSo) {
+  Connection& stream = *ConnectionOf(direct_.host.server, annaConnection_);
+  stream.inbox = "MESSAGE|" + std::string(3000000, 'x') + "MESSAGE|kurz";
+  stream.lastArrival = direct_.clock.Ticks();
+  HandleClientData(direct_.host, annaConnection_);
+  EXPECT_TRUE(direct_.Lines().back() == (LogLine{"Anna: kurz", kAnnaColour, true}));
+  const std::string shortLine = ColorMessage(kAnnaColour, "Anna: kurz");
+  EXPECT_EQ(SentTo(anna_, annaConnection_),
+            shortLine + ColorMessage(kNoticeColour, TooLongNotice()));
+  EXPECT_EQ(SentTo(bert_, bertConnection_), shortLine);
+}
+
 TEST(HostileMegabyteTest, HostTakesAWholeBlock) {
   SteppedHost direct;
   if (!HoldMegabytes(direct.host.server.listener)) {
