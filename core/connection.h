@@ -41,6 +41,10 @@ struct Connection {
   // A message grew past the hold limit: the rest of it is dropped as it comes, up to where
   // the next one begins. The owner counts the dropped messages down as it tells their writer.
   bool droppingRest = false;
+  // Messages came glued: the sender is ahead of the reader, its kernel may have cut the
+  // stream anywhere, so a short message at the end is no longer known to be whole. Until the
+  // stream rests, such an end waits like a long one.
+  bool busy = false;
   int droppedTooLong = 0;
 };
 

@@ -14,7 +14,9 @@ namespace chat {
 
 // A message at the end of what arrived is taken at once when it has all its fields and is at
 // most this long: every IPv4 network carries that much in one segment, and the senders
-// send each message in one piece. A longer one waits until the stream has been quiet.
+// send each message in one piece. A longer one waits until the stream has been quiet, and
+// so does a short one on a busy stream (messages came glued): there the sender's kernel
+// cuts where its buffer ended, anywhere in a message.
 constexpr std::size_t kWholeSegmentBytes = 536;
 // Longer than one paced pass of a sender, so that the rest of a long message its queue held
 // back has gone out before the reader takes what it has.
@@ -29,6 +31,9 @@ constexpr std::size_t kHeldMessageLimit = 2 * 1000 * 1000;
 uint32_t QuietLeft(const Connection& connection, uint32_t quietMs, uint32_t now);
 // Milliseconds until the front message, measured as `front`, may be taken; 0 when now.
 uint32_t FrontDueIn(const Connection& connection, const FrontMessage& front, uint32_t now);
+// The same for a front that came glued behind other messages (or on a busy stream).
+uint32_t EndDueIn(const Connection& connection, const FrontMessage& front, uint32_t now,
+                  bool glued);
 // Takes the front message, measured as `front`, when it is due; false otherwise.
 bool TakeFront(Connection& connection, const FrontMessage& front, uint32_t now,
                std::string& message);

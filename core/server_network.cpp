@@ -46,8 +46,10 @@ ReadOutcome ReadSlotIfSaid(ServerNetwork& server, int slot, uint32_t now) {
 // 2 a message due or bytes read now, 4 closed after its last data (slot freed), 0 nothing.
 NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
   Connection& c = server.slots[slot];
-  if (HeldMessageDueIn(c, Direction::kToHost, now) == 0 ||
-      ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData) {
+  // Read first: a stream is quiet only when the kernel holds nothing more for it. A pass
+  // busy elsewhere would otherwise take a held message as ended while its rest waits unread.
+  if (ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData ||
+      HeldMessageDueIn(c, Direction::kToHost, now) == 0) {
     server.eventConnection = c.id;
     return kDataPending;
   }

@@ -271,10 +271,13 @@ TEST_F(HostileRelayTest, ALineTooLongToHoldReachesNobodyAndItsWriterHearsSo) {
   stream.inbox = "MESSAGE|" + std::string(3000000, 'x') + "MESSAGE|kurz";
   stream.lastArrival = direct_.clock.Ticks();
   HandleClientData(direct_.host, annaConnection_);
+  // The short line came glued behind: it is taken once the stream has rested.
+  direct_.clock.Advance(kOpenEndQuietMs);
+  HandleClientData(direct_.host, annaConnection_);
   EXPECT_TRUE(direct_.Lines().back() == (LogLine{"Anna: kurz", kAnnaColour, true}));
   const std::string shortLine = ColorMessage(kAnnaColour, "Anna: kurz");
   EXPECT_EQ(SentTo(anna_, annaConnection_),
-            shortLine + ColorMessage(kNoticeColour, TooLongNotice()));
+            ColorMessage(kNoticeColour, TooLongNotice()) + shortLine);
   EXPECT_EQ(SentTo(bert_, bertConnection_), shortLine);
 }
 
