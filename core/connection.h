@@ -24,7 +24,13 @@ enum class NetworkEvent {
 using enum NetworkEvent;
 
 // A connection whose queue grows past this is dropped as lost: its peer has stopped reading.
+// What the host holds for a newcomer still hearing its introductions counts too.
 constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;
+// A buffer that has emptied keeps at most this much room; a larger one goes back.
+constexpr std::size_t kKeptBufferBytes = 64 * 1024;
+
+// Lets go of the room an emptied buffer holds beyond kKeptBufferBytes.
+void ReleaseIfEmpty(std::string& buffer);
 
 struct Connection {
   ConnectionId id = 0;

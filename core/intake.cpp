@@ -114,6 +114,7 @@ std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32
     at += length;
   }
   c.inbox.erase(0, at);
+  ReleaseIfEmpty(c.inbox);
   return messages;
 }
 

@@ -57,7 +57,10 @@ bool NextPresent(const HostState& host, Login& login) {
 // keeps messages apart only by such pauses.
 bool Release(HostState& host, Login& login, uint32_t now) {
   if (!PauseOver(host, login, now)) return false;
-  SendNow(host, login.connection, login.held[login.released++]);
+  std::string& next = login.held[login.released++];
+  SendNow(host, login.connection, next);
+  login.heldBytes -= next.size();
+  std::string().swap(next);  // out: its memory goes back at once
   login.lastSentAt = now;
   return login.released == login.held.size();
 }
@@ -135,9 +138,10 @@ bool Advance(HostState& host, Login& login, uint32_t now) {
   return true;
 }
 
-// The newcomer's slot is gone, or, once admitted, its entry.
+// The newcomer's slot is gone or broken, or, once admitted, its entry.
 bool NewcomerGone(HostState& host, const Login& login) {
-  if (ConnectionOf(host.server, login.connection) == nullptr) return true;
+  const Connection* c = ConnectionOf(host.server, login.connection);
+  if (c == nullptr || c->broken) return true;
   return login.step != LoginStep::kAwaitingReply &&
          FindClientByConnection(host.clients, login.connection) < 0;
 }

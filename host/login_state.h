@@ -36,6 +36,7 @@ struct Login {
   std::size_t introduced = 0;        // of `present`
   std::vector<std::string> held;     // sent to it meanwhile, in order
   std::size_t released = 0;          // of `held`
+  std::size_t heldBytes = 0;         // of `held` not yet released
 };
 
 }  // namespace chat

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/delivery.h"
 #include "host/login.h"
 #include "host/login_reply.h"
 #include "platform/net.h"
@@ -169,6 +170,36 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
     EXPECT_EQ(direct.window.Control(kRecipientCombo)->entries, labels) << c.name;
     EXPECT_EQ(direct.host.clients.size(), labels.size()) << c.name;
   }
+}
+
+TEST(LoginWaitTest, LinesHeldForANewcomerCountTowardItsQueueBound) {
+  SteppedHost direct;
+  Participant anna{"Anna", 255, "10.0.0.1"};
+  direct.LogIn(anna);
+  Participant bert{"Bert", 7, "10.0.0.2"};
+  const ConnectionId connection = direct.Accept(bert.peer);
+  const std::string line = ColorMessage(255, "Anna: " + std::string(1024 * 1024, 'x'));
+  std::size_t heldBefore = 0;
+  bool brokenBefore = true;
+  bool brokenAfter = false;
+  const int ended = direct.RunLogin(connection, [&](int ms) {
+    if (ms == 1) {
+      bert.peer.Send(bert.Reply());
+      WaitUntil(
+          [&] { return NetPendingBytes(connection) >= static_cast<int>(bert.Reply().size()); });
+    }
+    if (ms != 5) return;  // admitted, Anna's introduction still to come
+    for (int i = 0; i < 3; ++i) SendInTurn(direct.host, connection, line);
+    heldBefore = direct.host.logins.at(0).heldBytes;
+    brokenBefore = ConnectionOf(direct.host.server, connection)->broken;
+    for (int i = 0; i < 2; ++i) SendInTurn(direct.host, connection, line);
+    brokenAfter = ConnectionOf(direct.host.server, connection)->broken;
+  });
+  EXPECT_EQ(heldBefore, 3 * line.size());
+  EXPECT_FALSE(brokenBefore);
+  EXPECT_TRUE(brokenAfter) << "past the bound the newcomer is lost";
+  EXPECT_EQ(ended, 5) << "its login ends at its next step";
+  EXPECT_EQ(PollNow(direct.host.server, 0), kConnectionLost);
 }
 
 TEST(LoginWaitTest, IntroducesThePresentInOrderThenTheNewcomerToAll) {

@@ -11,6 +11,7 @@
 
 #include "client/client_program.h"
 #include "core/protocol.h"
+#include "host/delivery.h"
 #include "host/login.h"
 #include "host/relay.h"
 #include "platform/net.h"
@@ -279,6 +280,18 @@ TEST_F(HostileRelayTest, ALineTooLongToHoldReachesNobodyAndItsWriterHearsSo) {
   EXPECT_EQ(SentTo(anna_, annaConnection_),
             ColorMessage(kNoticeColour, TooLongNotice()) + shortLine);
   EXPECT_EQ(SentTo(bert_, bertConnection_), shortLine);
+}
+
+TEST_F(HostileRelayTest, PastTheCapOfAllQueuesTheLargestGoesFirst) {
+  Connection& anna = *ConnectionOf(direct_.host.server, annaConnection_);
+  Connection& bert = *ConnectionOf(direct_.host.server, bertConnection_);
+  anna.outbox.assign(kAllQueuesLimit / 2 + 1, 'a');
+  bert.outbox.assign(kAllQueuesLimit / 2, 'b');
+  BoundAllQueues(direct_.host);
+  EXPECT_TRUE(anna.broken);
+  EXPECT_EQ(anna.outbox.capacity(), std::string().capacity()) << "its memory goes back";
+  EXPECT_FALSE(bert.broken);
+  bert.outbox.clear();
 }
 
 TEST(HostileMegabyteTest, HostTakesAWholeBlock) {
