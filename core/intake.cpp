@@ -85,11 +85,13 @@ bool TakeFront(Connection& c, const FrontMessage& front, uint32_t now, std::stri
   return true;
 }
 
-std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32_t now) {
+std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32_t now, bool turn) {
   std::vector<std::string> messages;
   std::size_t at = 0;
   const std::string_view inbox = c.inbox;
-  while (at < inbox.size()) {
+  const std::size_t maxMessages = turn ? kTurnMessages : kNoTurnLimit;
+  const std::size_t maxBytes = turn ? kTurnBytes : kNoTurnLimit;
+  while (at < inbox.size() && messages.size() < maxMessages && at < maxBytes) {
     const std::string_view rest = inbox.substr(at);
     std::size_t dropped = 0;
     if (c.droppingRest) {

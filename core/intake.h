@@ -38,8 +38,17 @@ uint32_t EndDueIn(const Connection& connection, const FrontMessage& front, uint3
 bool TakeFront(Connection& connection, const FrontMessage& front, uint32_t now,
                std::string& message);
 
-// Takes the whole messages at the front of the inbox, in order.
-std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now);
+// One connection's turn: at most this many messages or bytes (but one message at least) are
+// taken of it at a time; the rest waits in the inbox, and behind it in the kernel, for its
+// next turn, so that a flooder slows itself and not the room.
+constexpr std::size_t kTurnMessages = 100;
+constexpr std::size_t kTurnBytes = 64 * 1024;
+constexpr std::size_t kNoTurnLimit = SIZE_MAX;
+
+// Takes the whole messages at the front of the inbox, in order; with `turn`, at most as many
+// as one turn allows (kTurnMessages, kTurnBytes).
+std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now,
+                                      bool turn = false);
 // Takes the first message of the inbox when it is whole or due; false otherwise.
 bool TakeOneMessage(Connection& connection, Direction direction, uint32_t now,
                     std::string& message);

@@ -48,7 +48,10 @@ NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
   Connection& c = server.slots[slot];
   // Read first: a stream is quiet only when the kernel holds nothing more for it. A pass
   // busy elsewhere would otherwise take a held message as ended while its rest waits unread.
-  if (ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData ||
+  // An inbox that holds a turn's worth is not read: the rest waits in the kernel.
+  const bool full = c.inbox.size() >= kTurnBytes &&
+                    MeasureFront(c.inbox, Direction::kToHost).state == FrontState::kWhole;
+  if ((!full && ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData) ||
       HeldMessageDueIn(c, Direction::kToHost, now) == 0) {
     server.eventConnection = c.id;
     return kDataPending;
@@ -125,9 +128,11 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
     const Connection& c = server.slots[i];
     if (c.id != kFreeSlot && c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
   }
-  for (int i = 0; i < kSlotCount; ++i) {
+  for (int k = 0; k < kSlotCount; ++k) {
+    const int i = (server.nextTurn + k) % kSlotCount;
     if (server.slots[i].id == kFreeSlot) continue;
     const NetworkEvent event = LookAtSlot(server, i, now);
+    if (event == kDataPending) server.nextTurn = (i + 1) % kSlotCount;
     if (event != kNoEvent) return event;
   }
   server.eventConnection = 0;

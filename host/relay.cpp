@@ -116,7 +116,7 @@ void HandleClientData(HostState& host, ConnectionId connection) {
   Connection* from = ConnectionOf(host.server, connection);
   if (from == nullptr) return;
   const std::vector<std::string> messages =
-      TakeMessages(*from, Direction::kToHost, host.frame.platform.clock.tickCount());
+      TakeMessages(*from, Direction::kToHost, host.frame.platform.clock.tickCount(), true);
   for (const std::string& message : messages) {
     // Looked up for each message: a leave order ends what its sender may say.
     const int sender = FindClientByConnection(host.clients, connection);

@@ -70,5 +70,22 @@ TEST_F(HostHostileTest, AFloodOfTinyLinesArrivesWholeAndInOrder) {
   EXPECT_FALSE(run_->Ended());
 }
 
+TEST_F(HostHostileTest, AFlooderSlowsItselfNotTheRoom) {
+  constexpr int kFlood = 100000;
+  Room room;
+  Fill(room, 3);
+  room.StartReading();
+  std::string block;
+  for (int seq = 0; seq < kFlood; ++seq) block += PublicMessage(NumberedText(seq));
+  ASSERT_TRUE(room.Send(0, block));
+  // The flood waits at the host, in its reads and in the kernel; another's line is its turn.
+  ASSERT_TRUE(room.SendLine(1, kFlood));
+  ASSERT_TRUE(room.WaitForLineCount({2}, kFlood + 1, std::chrono::seconds(60)));
+  const std::vector<int> got = room.LinesOf(2);
+  const auto at = std::ranges::find(got, kFlood) - got.begin();
+  EXPECT_LT(at, kFlood / 2) << "the other line came behind most of the flood";
+  EXPECT_FALSE(run_->Ended());
+}
+
 }  // namespace
 }  // namespace chat::testing

@@ -137,13 +137,14 @@ TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
   EXPECT_EQ(recv(static_cast<int>(accepted), block, sizeof block, 0), -1);
 }
 
-TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
+TEST_F(ServerNetworkTest, SlotsWithDataAreReportedInTurnUntilRead) {
   JoinMany(8);
   Say(7, "seven");
   Say(3, "three");
-  for (int poll = 0; poll < 3; ++poll) {
+  for (int poll = 0; poll < 4; ++poll) {
     ASSERT_EQ(PollNow(server_, 0), kDataPending) << "poll " << poll;
-    EXPECT_EQ(EventConnection(server_), peers_[3].connection) << "poll " << poll;
+    EXPECT_EQ(EventConnection(server_), peers_[poll % 2 == 0 ? 3 : 7].connection)
+        << "poll " << poll;
   }
   EXPECT_EQ(Receive(peers_[3].connection), "three");
   ASSERT_EQ(PollNow(server_, 0), kDataPending);
@@ -323,9 +324,10 @@ TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
   }
 }
 
-// What a peek of every occupied slot in slot order would report, without changing anything.
+// What a peek of every occupied slot in turn would report, without changing anything.
 std::pair<NetworkEvent, ConnectionId> PeekEverySlot(const ServerNetwork& server) {
-  for (const Connection& slot : server.slots) {
+  for (int k = 0; k < kSlotCount; ++k) {
+    const Connection& slot = server.slots[(server.nextTurn + k) % kSlotCount];
     const ConnectionId connection = slot.id;
     if (connection == kFreeSlot) continue;
     if (!slot.inbox.empty()) return {kDataPending, connection};
