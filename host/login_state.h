@@ -13,8 +13,9 @@
 namespace chat {
 
 // The reply counts only when it is taken less than this long after "DATA?"; a newcomer that
-// answers later has been failed.
-constexpr uint32_t kLoginWaitMs = 201;
+// answers later has been failed. Long enough for a retransmission of "DATA?" or the reply on
+// a lossy link (at least 200 ms each); logins do not hold the room meanwhile.
+constexpr uint32_t kLoginWaitMs = 3000;
 constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
 // Tick counts are whole milliseconds, and sending and reading each take a varying moment: a
 // few more than the pause keep the whole pause between two arrivals at the newcomer.

@@ -18,6 +18,7 @@ namespace {
 const LogLine kLoginFailed{"Anmeldung fehlgeschlagen!1", kPureRed, true};
 
 TEST(LoginWaitTest, TimesItsWaitAndFailsPastTheLimit) {
+  constexpr int kWait = static_cast<int>(kLoginWaitMs);
   static const struct {
     const char* name;
     int replyAt;  // ms after "DATA?"
@@ -26,9 +27,10 @@ TEST(LoginWaitTest, TimesItsWaitAndFailsPastTheLimit) {
     int endsAt;
   } kCases[] = {
       {"answer after 1 ms", 1, 0, true, 1},
-      {"answer in the last millisecond that counts", 200, 0, true, 200},
-      {"answer after 201 ms comes too late", 201, 0, false, 201},
-      {"no answer", 0, 0, false, 201},
+      {"answer 1 s late, as after a retransmission", 1000, 0, true, 1000},
+      {"answer in the last millisecond that counts", kWait - 1, 0, true, kWait - 1},
+      {"answer at the limit comes too late", kWait, 0, false, kWait},
+      {"no answer", 0, 0, false, kWait},
       {"newcomer closes", 0, 5, false, 5},
   };
   for (const auto& c : kCases) {
@@ -96,9 +98,10 @@ TEST(LoginWaitTest, ReadsAReplyThatArrivesInPiecesOnWithinTheLimit) {
     bool admitted;
   } kCases[] = {
       {"a byte every millisecond", 1, true},
-      {"a byte every 20 ms, done after the limit", 20, false},
+      {"a byte every 40 ms, done after the limit", 40, false},
   };
-  const std::string reply = "s|7|pc|10.0.0.5";
+  // Long enough to take past the limit at 40 ms a byte, a pause shorter than the address's.
+  const std::string reply = "s|7|" + std::string(kLoginWaitMs / 40, 'p') + "|10.0.0.5";
   for (const auto& c : kCases) {
     SteppedHost direct;
     RawPeer peer;
