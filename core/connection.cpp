@@ -40,6 +40,7 @@ void QueueSend(Connection& c, std::string_view text) {
       return;
     }
     text.remove_prefix(static_cast<std::size_t>(sent.bytes));
+    c.sentTotal += static_cast<uint64_t>(sent.bytes);
     if (text.empty()) return;
   }
   if (BacklogBytes(c) + text.size() > kSendQueueLimit) {
@@ -61,6 +62,7 @@ void FlushSend(Connection& c) {
     }
     if (sent.status == IoStatus::kWouldBlock) break;
     c.outboxSent += static_cast<std::size_t>(sent.bytes);
+    c.sentTotal += static_cast<uint64_t>(sent.bytes);
   }
   if (c.outboxSent == c.outbox.size()) {
     c.outbox.clear();

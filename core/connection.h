@@ -26,6 +26,7 @@ using enum NetworkEvent;
 // A connection whose queue grows past this is dropped as lost: its peer has stopped reading.
 // What the host holds for a newcomer still hearing its introductions counts too.
 constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;
+constexpr uint32_t kStalledQueueMs = 30000;
 // A buffer that has emptied keeps at most this much room; a larger one goes back.
 constexpr std::size_t kKeptBufferBytes = 64 * 1024;
 
@@ -51,6 +52,11 @@ struct Connection {
   // stream anywhere, so a short message at the end is no longer known to be whole. Until the
   // stream rests, such an end waits like a long one.
   bool busy = false;
+  // Bytes handed to the kernel so far, and when the host last saw the queue move: a queue
+  // that has not moved for kStalledQueueMs is a dead link or a peer that stopped reading.
+  uint64_t sentTotal = 0;
+  uint64_t sentSeen = 0;
+  uint32_t queueMovedAt = 0;
   int droppedTooLong = 0;
 };
 

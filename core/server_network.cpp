@@ -60,6 +60,16 @@ NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
   return c.peerClosed && c.inbox.empty() ? ReportLost(server, slot) : kNoEvent;
 }
 
+// A queue that has not moved for kStalledQueueMs breaks its connection.
+void NoteQueueMoves(Connection& c, uint32_t now) {
+  if (!HasBacklog(c) || c.sentTotal != c.sentSeen) {
+    c.sentSeen = c.sentTotal;
+    c.queueMovedAt = now;
+  } else if (now - c.queueMovedAt >= kStalledQueueMs) {
+    c.broken = true;
+  }
+}
+
 // Hands queued bytes to the slots said writable; those the host is done with are closed once
 // their queue is out.
 void FlushSaid(ServerNetwork& server) {
@@ -125,8 +135,10 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
   }
   server.eventConnection = 0;
   for (int i = 0; i < kSlotCount; ++i) {
-    const Connection& c = server.slots[i];
-    if (c.id != kFreeSlot && c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
+    Connection& c = server.slots[i];
+    if (c.id == kFreeSlot) continue;
+    NoteQueueMoves(c, now);
+    if (c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
   }
   for (int k = 0; k < kSlotCount; ++k) {
     const int i = (server.nextTurn + k) % kSlotCount;

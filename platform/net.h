@@ -33,7 +33,12 @@ struct IoResult {
   int bytes = 0;
 };
 
-// Every socket made here is close-on-exec and never descriptor 0.
+// Every socket made here is close-on-exec and never descriptor 0. Accepted and connected
+// ones have TCP_NODELAY and keepalive: probes after this long idle, this far apart, and
+// (where the system lets it be set) this many before the link counts as dead.
+constexpr int kKeepAliveIdleS = 10;
+constexpr int kKeepAliveIntervalS = 5;
+constexpr int kKeepAliveProbes = 3;
 
 // Listener: non-blocking, SO_REUSEADDR, bound to the IPv4 wildcard address, backlog 100;
 // 0 when it cannot be made, bound (the port is in use) or listened on.

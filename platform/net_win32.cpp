@@ -8,6 +8,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
+#include <mstcpip.h>
 #include <windows.h>
 // clang-format on
 
@@ -39,9 +40,16 @@ bool SetNonBlocking(SOCKET s) {
   return ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
+// As on POSIX: no delay, and keepalive probes after 10 s idle, 5 s apart (Windows sends 10).
 void SetNoDelay(SOCKET s) {
   const BOOL on = TRUE;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  tcp_keepalive alive{};
+  alive.onoff = 1;
+  alive.keepalivetime = kKeepAliveIdleS * 1000;
+  alive.keepaliveinterval = kKeepAliveIntervalS * 1000;
+  DWORD returned = 0;
+  WSAIoctl(s, SIO_KEEPALIVE_VALS, &alive, sizeof alive, nullptr, 0, &returned, nullptr, nullptr);
 }
 
 std::string HostNameOrEmpty() {
