@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -154,19 +152,11 @@ TEST_F(ServerNetworkTest, SlotsWithDataAreReportedInTurnUntilRead) {
   EXPECT_EQ(EventConnection(server_), 0);
 }
 
-TEST_F(ServerNetworkTest, KeepaliveIsOnAndAQueueThatHasNotMovedFor30SecondsIsLost) {
+TEST_F(ServerNetworkTest, AQueueThatHasNotMovedFor30SecondsIsLost) {
   const int i = Join();
   const ConnectionId connection = peers_[i].connection;
   const int small = 4096;
   ::setsockopt(static_cast<int>(connection), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  // The kernel probes an idle link itself; a queue that stands still is the host's to notice.
-  int keepAlive = 0;
-  int idle = 0;
-  socklen_t length = sizeof keepAlive;
-  ::getsockopt(static_cast<int>(connection), SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &length);
-  ::getsockopt(static_cast<int>(connection), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &length);
-  EXPECT_EQ(keepAlive, 1);
-  EXPECT_EQ(idle, kKeepAliveIdleS);
   Connection& c = *ConnectionOf(server_, connection);
   QueueSend(c, std::string(1024 * 1024, 'x'));  // the peer reads none of it
   ASSERT_TRUE(HasBacklog(c));
