@@ -114,7 +114,10 @@ void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer) {
 
 NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
   FlushSaid(server);
-  if (server.listenerSaid) {
+  if (server.listenerResting && now - server.listenerRestFrom >= kListenerRestMs) {
+    server.listenerResting = false;
+  }
+  if (server.listenerSaid && !server.listenerResting) {
     const ConnectionId accepted = NetAccept(server.listener);
     if (accepted != 0) {
       const int slot = FirstFreeSlot(server);
@@ -131,6 +134,10 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
       NetClose(accepted);
     } else {
       server.listenerSaid = false;  // nothing more waits at the door in this pass
+      if (NetAcceptOutOfDescriptors()) {
+        server.listenerResting = true;
+        server.listenerRestFrom = now;
+      }
     }
   }
   server.eventConnection = 0;
@@ -214,7 +221,9 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
 }
 
 void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>& sockets) {
-  if (server.listener != 0) sockets.push_back({.socket = server.listener});
+  if (server.listener != 0 && !server.listenerResting) {
+    sockets.push_back({.socket = server.listener});
+  }
   for (const Connection& c : server.slots) {
     if (c.id != kFreeSlot) sockets.push_back(WaitInterest(c));
   }
@@ -222,6 +231,10 @@ void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>&
 
 uint32_t NextHeldMessageDue(const ServerNetwork& server, uint32_t now) {
   uint32_t due = kNeverDue;
+  if (server.listenerResting) {
+    const uint32_t rested = now - server.listenerRestFrom;
+    due = rested >= kListenerRestMs ? 0 : kListenerRestMs - rested;
+  }
   for (const Connection& c : server.slots) {
     if (c.id == kFreeSlot || c.inbox.empty()) continue;
     due = std::min(due, HeldMessageDueIn(c, Direction::kToHost, now));

@@ -32,7 +32,13 @@ struct ServerNetwork {
   // The slot the next look for data starts at: the one after the latest data event, so that
   // every connection gets its turn however much another one sends.
   int nextTurn = 0;
+  // An accept found no descriptor: the listener rests from the wait for kListenerRestMs
+  // instead of waking every pass for a newcomer it cannot take.
+  bool listenerResting = false;
+  uint32_t listenerRestFrom = 0;
 };
+
+constexpr uint32_t kListenerRestMs = 100;
 
 // The listener's id, or 0 when the socket cannot be made, bound (the port is in use) or
 // listened on. Callers convert a typed port number to uint16_t, keeping its low 16 bits.
@@ -71,7 +77,8 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock);
 // What a wait for input watches: the listener, every occupied slot, and for writing the slots
 // with a queue.
 void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>& sockets);
-// Milliseconds until a held message of some slot is due; kNeverDue when none is held.
+// Milliseconds until a held message of some slot is due or the listener's rest ends;
+// kNeverDue when neither waits.
 uint32_t NextHeldMessageDue(const ServerNetwork& server, uint32_t now);
 
 }  // namespace chat

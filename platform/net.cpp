@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -128,14 +129,31 @@ SocketId NetOpenListener(uint16_t port) {
   return fd;
 }
 
+std::atomic<bool> acceptOutOfDescriptors{false};
+
 SocketId NetAccept(SocketId listener) {
+  acceptOutOfDescriptors = false;
   if (listener <= 0) return 0;
   const int fd = AwayFromZero(
       accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    acceptOutOfDescriptors =
+        errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+    return 0;
+  }
+  // Descriptors are handed out lowest first: one this high leaves too few to spare.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(fd) + kSpareDescriptors >= limit.rlim_cur) {
+    close(fd);
+    acceptOutOfDescriptors = true;
+    return 0;
+  }
   SetNoDelay(fd);
   return fd;
 }
+
+bool NetAcceptOutOfDescriptors() { return acceptOutOfDescriptors; }
 
 IoResult NetPeek(SocketId fd, int n) {
   if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
@@ -242,7 +260,16 @@ SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
 
 NetStack RealNetStack() {
   NetStack net;
-  net.start = [] { return true; };  // POSIX sockets need no library start-up
+  net.start = [] {
+    // POSIX sockets need no library start-up; a full room needs more descriptors than the
+    // usual soft limit of 1024 allows a busy host, so it goes up to the hard one.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return true;
+  };
   net.stop = [] {};
   net.computerName = [] { return HostNameOrEmpty(); };
   net.firstOwnAddress = [] { return FirstInterfaceAddress(); };

@@ -166,10 +166,17 @@ SocketId NetOpenListener(uint16_t port) {
   return AsId(s);
 }
 
+std::atomic<bool> acceptOutOfDescriptors{false};
+
 SocketId NetAccept(SocketId listener) {
+  acceptOutOfDescriptors = false;
   if (listener <= 0) return 0;
   const SOCKET s = accept(AsSocket(listener), nullptr, nullptr);
-  if (s == INVALID_SOCKET) return 0;
+  if (s == INVALID_SOCKET) {
+    const int error = WSAGetLastError();
+    acceptOutOfDescriptors = error == WSAEMFILE || error == WSAENOBUFS;
+    return 0;
+  }
   // Winsock hands the listener's mode on, but a listener made elsewhere may block.
   SetNonBlocking(s);
   // A program the host starts must not hold the participants' connections open.
@@ -177,6 +184,8 @@ SocketId NetAccept(SocketId listener) {
   SetNoDelay(s);
   return AsId(s);
 }
+
+bool NetAcceptOutOfDescriptors() { return acceptOutOfDescriptors; }
 
 IoResult NetPeek(SocketId fd, int n) {
   if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};

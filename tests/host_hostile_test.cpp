@@ -1,6 +1,11 @@
 // Hostile peers against the host under its real loop on real sockets: a flood of tiny lines
 // sent glued. The host stays up and every line arrives, whole and in order.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +15,13 @@
 #include <vector>
 
 #include "core/protocol.h"
+#include "core/server_network.h"
+#include "platform/net.h"
 #include "support/fill_clock.h"
 #include "support/host_run.h"
+#include "support/loopback.h"
 #include "support/room.h"
+#include "support/server_look.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
@@ -85,6 +94,63 @@ TEST_F(HostHostileTest, AFlooderSlowsItselfNotTheRoom) {
   const auto at = std::ranges::find(got, kFlood) - got.begin();
   EXPECT_LT(at, kFlood / 2) << "the other line came behind most of the flood";
   EXPECT_FALSE(run_->Ended());
+}
+
+// The host's network alone, the descriptors of this process held tight.
+TEST(HostDescriptorTest, AtTheLimitNewcomersAreTurnedAwayTheListenerRestsThePresentAreServed) {
+  ServerNetwork server;
+  ASSERT_NE(OpenServer(server, 0), 0);
+  const uint16_t port = BoundPort(server.listener);
+  const int presentFd = ConnectLoopback(port);
+  ASSERT_TRUE(BecomesReadable(server.listener));
+  ASSERT_EQ(PollNow(server, 0), kNewConnection);
+  const ConnectionId present = EventConnection(server);
+  // The kernel probes an idle link itself: a dead one is found in about 25 s.
+  int keepAlive = 0;
+  int idle = 0;
+  socklen_t length = sizeof keepAlive;
+  ::getsockopt(static_cast<int>(present), SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &length);
+  ::getsockopt(static_cast<int>(present), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &length);
+  EXPECT_EQ(keepAlive, 1);
+  EXPECT_EQ(idle, kKeepAliveIdleS);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = dup(0);
+  close(lowestFree);
+  // Room for a few more connections beside the spare descriptors; each costs two here, the
+  // peer's end and the host's.
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree + kSpareDescriptors + 6);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> newcomers;
+  int accepted = 0;
+  for (int k = 0; k < 10 && !server.listenerResting; ++k) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) break;
+    newcomers.push_back(fd);
+    BecomesReadable(server.listener);
+    if (PollNow(server, 0) == kNewConnection) ++accepted;
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_TRUE(server.listenerResting);
+  EXPECT_GE(accepted, 1);
+  const auto watchesListener = [&] {
+    std::vector<SocketInterest> sockets;
+    AppendWaitSockets(server, sockets);
+    return std::ranges::any_of(
+        sockets, [&](const SocketInterest& s) { return s.socket == server.listener; });
+  };
+  EXPECT_FALSE(watchesListener()) << "a resting listener does not wake the wait";
+  EXPECT_LE(NextHeldMessageDue(server, 0), kListenerRestMs);
+  ASSERT_TRUE(SendAll(presentFd, "MESSAGE|still here"));
+  ASSERT_TRUE(BecomesReadable(present));
+  ASSERT_EQ(PollNow(server, kListenerRestMs), kDataPending);
+  EXPECT_EQ(EventConnection(server), present);
+  EXPECT_TRUE(watchesListener()) << "after its rest the listener is watched again";
+  CloseServer(server);
+  close(presentFd);
+  for (int fd : newcomers) close(fd);
 }
 
 }  // namespace
