@@ -279,8 +279,8 @@ bool MeasureSilent(const Options& o, const testing::CpuSplit& cpus) {
     for (int k = 0; k < o.silentCount; ++k) {
       silent.push_back(testing::ConnectLoopback(seated.port));
     }
-    // Until the last of them has been refused, its wait of 201 ms over.
-    const auto until = steady_clock::now() + milliseconds(400);
+    // Until the last of them has been refused, its login's wait over.
+    const auto until = steady_clock::now() + milliseconds(kLoginWaitMs + 200);
     int lost = 0;
     const std::vector<double> delays = SendLines(
         *seated.room, o.rate, 1, [&] { return steady_clock::now() < until; }, lost);

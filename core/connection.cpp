@@ -7,13 +7,29 @@
 
 #include "platform/net.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace chat {
 namespace {
 
 constexpr int kReadChunk = 64 * 1024;
 constexpr std::size_t kReadPerCall = 4 * 1024 * 1024;  // bounds one pass's reading
 
+constexpr std::size_t kLargeBuffers = 1024 * 1024;
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
+
+void ReleaseIfEmpty(std::string& buffer) {
+  if (buffer.empty() && buffer.capacity() > kKeptBufferBytes) std::string().swap(buffer);
+}
 
 void QueueSend(Connection& c, std::string_view text) {
   if (c.broken || text.empty()) return;
@@ -24,6 +40,7 @@ void QueueSend(Connection& c, std::string_view text) {
       return;
     }
     text.remove_prefix(static_cast<std::size_t>(sent.bytes));
+    c.sentTotal += static_cast<uint64_t>(sent.bytes);
     if (text.empty()) return;
   }
   if (BacklogBytes(c) + text.size() > kSendQueueLimit) {
@@ -45,10 +62,12 @@ void FlushSend(Connection& c) {
     }
     if (sent.status == IoStatus::kWouldBlock) break;
     c.outboxSent += static_cast<std::size_t>(sent.bytes);
+    c.sentTotal += static_cast<uint64_t>(sent.bytes);
   }
   if (c.outboxSent == c.outbox.size()) {
     c.outbox.clear();
     c.outboxSent = 0;
+    ReleaseIfEmpty(c.outbox);
   } else if (c.outboxSent > c.outbox.size() / 2) {
     // Drops what went out once it is the larger part, so the queue costs O(1) a byte.
     c.outbox.erase(0, c.outboxSent);
@@ -110,8 +129,11 @@ void FlushFor(Connection& c, uint32_t ms, const Clock& clock, bool keepPause) {
 }
 
 void CloseConnection(Connection& c) {
+  const bool large = c.broken || c.outbox.capacity() + c.inbox.capacity() > kLargeBuffers;
   NetClose(c.id);
   c = Connection{};
+  // The allocator keeps what was freed for later; after a large drop it goes back at once.
+  if (large) GiveBackFreedMemory();
 }
 
 }  // namespace chat

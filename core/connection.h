@@ -24,7 +24,14 @@ enum class NetworkEvent {
 using enum NetworkEvent;
 
 // A connection whose queue grows past this is dropped as lost: its peer has stopped reading.
+// What the host holds for a newcomer still hearing its introductions counts too.
 constexpr std::size_t kSendQueueLimit = 4 * 1024 * 1024;
+constexpr uint32_t kStalledQueueMs = 30000;
+// A buffer that has emptied keeps at most this much room; a larger one goes back.
+constexpr std::size_t kKeptBufferBytes = 64 * 1024;
+
+// Lets go of the room an emptied buffer holds beyond kKeptBufferBytes.
+void ReleaseIfEmpty(std::string& buffer);
 
 struct Connection {
   ConnectionId id = 0;
@@ -38,6 +45,19 @@ struct Connection {
   // The inbox is its owner's to take by a rule of its own (the host's login reply): no
   // message of it is held or due by the stream's rule meanwhile.
   bool ownerTakes = false;
+  // A message grew past the hold limit: the rest of it is dropped as it comes, up to where
+  // the next one begins. The owner counts the dropped messages down as it tells their writer.
+  bool droppingRest = false;
+  // Messages came glued: the sender is ahead of the reader, its kernel may have cut the
+  // stream anywhere, so a short message at the end is no longer known to be whole. Until the
+  // stream rests, such an end waits like a long one.
+  bool busy = false;
+  // Bytes handed to the kernel so far, and when the host last saw the queue move: a queue
+  // that has not moved for kStalledQueueMs is a dead link or a peer that stopped reading.
+  uint64_t sentTotal = 0;
+  uint64_t sentSeen = 0;
+  uint32_t queueMovedAt = 0;
+  int droppedTooLong = 0;
 };
 
 // What the latest wait said of a connection's socket.

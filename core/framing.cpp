@@ -117,6 +117,10 @@ FrontMessage MeasureFront(std::string_view stream, Direction direction) {
   return LastFieldFrom(stream, 0, direction);
 }
 
+FrontMessage MeasureRest(std::string_view stream, Direction direction) {
+  return LastFieldFrom(stream, 0, direction);
+}
+
 FrontMessage MeasureLoginReply(std::string_view stream) {
   return FieldsFrom(stream, 0, 4, Direction::kToHost);
 }

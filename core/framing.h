@@ -28,6 +28,9 @@ struct FrontMessage {
 // The first message of a non-empty stream. A stream that does not start with a keyword is
 // one message up to where a keyword begins after a "|", or to its end.
 FrontMessage MeasureFront(std::string_view stream, Direction direction);
+// The rest of a message whose start has gone: up to where a keyword begins after a "|"
+// (kWhole; length 0 when the stream starts with a message), else all of it (kOpenEnd).
+FrontMessage MeasureRest(std::string_view stream, Direction direction);
 // The same for the login reply, which has no keyword: four fields, the last ending where a
 // keyword begins.
 FrontMessage MeasureLoginReply(std::string_view stream);

@@ -14,10 +14,45 @@ std::string UpToZero(std::string_view message) {
 
 // The length to take of the front of `rest`, or 0 while it is held.
 std::size_t TakeableLength(const Connection& c, std::string_view rest, const FrontMessage& front,
-                           uint32_t now) {
+                           uint32_t now, bool glued) {
   if (front.state == FrontState::kWhole && front.length > 0) return front.length;
-  if (FrontDueIn(c, front, now) != 0) return 0;
+  if (EndDueIn(c, front, now, glued) != 0) return 0;
   return std::clamp<std::size_t>(front.length, 1, std::min(rest.size(), kHeldMessageLimit));
+}
+
+// The end `at` bytes into the inbox came glued behind others: the sender was ahead of the
+// reader. A few short messages in one segment are whole; more than a segment's worth may end
+// in a cut of the sender's kernel.
+bool Glued(const Connection& c, std::size_t at) {
+  return c.busy || (at > 0 && c.inbox.size() > kWholeSegmentBytes);
+}
+
+// The longest keyword: a tail this long may be the start of the next message's.
+constexpr std::size_t kKeywordTail = 16;
+
+// How much of `rest` to drop while the rest of a message past the limit arrives; the drop
+// ends where the next message begins, or once the stream has rested or closed.
+std::size_t DropRest(Connection& c, std::string_view rest, Direction direction, uint32_t now) {
+  const FrontMessage end = MeasureRest(rest, direction);
+  if (end.state == FrontState::kWhole || c.peerClosed || QuietLeft(c, kOpenEndQuietMs, now) == 0) {
+    c.droppingRest = false;
+    return end.length;
+  }
+  return rest.size() > kKeywordTail ? rest.size() - kKeywordTail : 0;
+}
+
+// The front message past the limit is let go; true when it was.
+bool DropTooLong(Connection& c, std::string_view rest, const FrontMessage& front,
+                 std::size_t& dropped) {
+  if (front.length <= kHeldMessageLimit) return false;
+  ++c.droppedTooLong;
+  if (front.state == FrontState::kWhole || c.peerClosed) {
+    dropped = front.length;
+    return true;
+  }
+  c.droppingRest = true;
+  dropped = rest.size() - kKeywordTail;
+  return true;
 }
 
 }  // namespace
@@ -28,34 +63,60 @@ uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
 }
 
 uint32_t FrontDueIn(const Connection& c, const FrontMessage& front, uint32_t now) {
+  return EndDueIn(c, front, now, c.busy);
+}
+
+uint32_t EndDueIn(const Connection& c, const FrontMessage& front, uint32_t now, bool glued) {
   if (front.state == FrontState::kWhole) return 0;
-  if (c.peerClosed || front.length >= kHeldMessageLimit) return 0;
-  if (front.state == FrontState::kOpenEnd && front.length <= kWholeSegmentBytes) return 0;
+  if (c.peerClosed || front.length > kHeldMessageLimit) return 0;
+  if (front.state == FrontState::kOpenEnd && front.length <= kWholeSegmentBytes && !glued) {
+    return 0;
+  }
   return QuietLeft(c, front.state == FrontState::kOpenEnd ? kOpenEndQuietMs : kIncompleteQuietMs,
                    now);
 }
 
 bool TakeFront(Connection& c, const FrontMessage& front, uint32_t now, std::string& message) {
   if (c.inbox.empty()) return false;
-  const std::size_t length = TakeableLength(c, c.inbox, front, now);
+  const std::size_t length = TakeableLength(c, c.inbox, front, now, c.busy);
   if (length == 0) return false;
   message = UpToZero(std::string_view(c.inbox).substr(0, length));
   c.inbox.erase(0, length);
   return true;
 }
 
-std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32_t now) {
+std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32_t now, bool turn) {
   std::vector<std::string> messages;
   std::size_t at = 0;
   const std::string_view inbox = c.inbox;
-  while (at < inbox.size()) {
+  const std::size_t maxMessages = turn ? kTurnMessages : kNoTurnLimit;
+  const std::size_t maxBytes = turn ? kTurnBytes : kNoTurnLimit;
+  while (at < inbox.size() && messages.size() < maxMessages && at < maxBytes) {
     const std::string_view rest = inbox.substr(at);
-    const std::size_t length = TakeableLength(c, rest, MeasureFront(rest, direction), now);
-    if (length == 0) break;
+    std::size_t dropped = 0;
+    if (c.droppingRest) {
+      at += DropRest(c, rest, direction, now);
+      if (c.droppingRest) break;
+      continue;
+    }
+    const FrontMessage front = MeasureFront(rest, direction);
+    if (DropTooLong(c, rest, front, dropped)) {
+      at += dropped;
+      continue;
+    }
+    const bool glued = Glued(c, at);
+    const std::size_t length = TakeableLength(c, rest, front, now, glued);
+    if (length == 0) {
+      c.busy = c.busy || glued;
+      break;
+    }
+    // The end taken: the stream has rested (or closed), and what comes next stands alone.
+    if (front.state != FrontState::kWhole) c.busy = false;
     messages.push_back(UpToZero(rest.substr(0, length)));
     at += length;
   }
   c.inbox.erase(0, at);
+  ReleaseIfEmpty(c.inbox);
   return messages;
 }
 
@@ -65,11 +126,17 @@ bool TakeOneMessage(Connection& c, Direction direction, uint32_t now, std::strin
 
 uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now) {
   if (c.inbox.empty() || c.ownerTakes) return kNeverDue;
+  if (c.droppingRest) {
+    const bool ended = MeasureRest(c.inbox, direction).state == FrontState::kWhole;
+    return ended || c.peerClosed ? 0 : QuietLeft(c, kOpenEndQuietMs, now);
+  }
   // Whole messages are taken when they arrive, so only the last one can be held.
   std::string_view rest = c.inbox;
   for (;;) {
     const FrontMessage front = MeasureFront(rest, direction);
-    if (front.state != FrontState::kWhole) return FrontDueIn(c, front, now);
+    if (front.state != FrontState::kWhole) {
+      return EndDueIn(c, front, now, Glued(c, c.inbox.size() - rest.size()));
+    }
     rest.remove_prefix(front.length);
     if (rest.empty()) return 0;
   }

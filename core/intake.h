@@ -14,26 +14,41 @@ namespace chat {
 
 // A message at the end of what arrived is taken at once when it has all its fields and is at
 // most this long: every IPv4 network carries that much in one segment, and the senders
-// send each message in one piece. A longer one waits until the stream has been quiet.
+// send each message in one piece. A longer one waits until the stream has been quiet, and
+// so does a short one on a busy stream (messages came glued): there the sender's kernel
+// cuts where its buffer ended, anywhere in a message.
 constexpr std::size_t kWholeSegmentBytes = 536;
 // Longer than one paced pass of a sender, so that the rest of a long message its queue held
 // back has gone out before the reader takes what it has.
 constexpr uint32_t kOpenEndQuietMs = 40;
 // A message that still lacks fields waits longer; then it is taken as it is.
 constexpr uint32_t kIncompleteQuietMs = 250;
-// A held message never grows past this; it is then taken as it is.
+// A held message never grows past this. One that does is dropped whole, never taken cut:
+// what arrived of it at once, its rest as it comes (counted in `droppedTooLong`).
 constexpr std::size_t kHeldMessageLimit = 2 * 1000 * 1000;
 
 // Milliseconds until the stream will have been quiet for `quietMs`; 0 once it has.
 uint32_t QuietLeft(const Connection& connection, uint32_t quietMs, uint32_t now);
 // Milliseconds until the front message, measured as `front`, may be taken; 0 when now.
 uint32_t FrontDueIn(const Connection& connection, const FrontMessage& front, uint32_t now);
+// The same for a front that came glued behind other messages (or on a busy stream).
+uint32_t EndDueIn(const Connection& connection, const FrontMessage& front, uint32_t now,
+                  bool glued);
 // Takes the front message, measured as `front`, when it is due; false otherwise.
 bool TakeFront(Connection& connection, const FrontMessage& front, uint32_t now,
                std::string& message);
 
-// Takes the whole messages at the front of the inbox, in order.
-std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now);
+// One connection's turn: at most this many messages or bytes (but one message at least) are
+// taken of it at a time; the rest waits in the inbox, and behind it in the kernel, for its
+// next turn, so that a flooder slows itself and not the room.
+constexpr std::size_t kTurnMessages = 100;
+constexpr std::size_t kTurnBytes = 64 * 1024;
+constexpr std::size_t kNoTurnLimit = SIZE_MAX;
+
+// Takes the whole messages at the front of the inbox, in order; with `turn`, at most as many
+// as one turn allows (kTurnMessages, kTurnBytes).
+std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now,
+                                      bool turn = false);
 // Takes the first message of the inbox when it is whole or due; false otherwise.
 bool TakeOneMessage(Connection& connection, Direction direction, uint32_t now,
                     std::string& message);

@@ -82,6 +82,8 @@ std::string UndeliveredNotice(std::string_view addressee) {
   return std::string(addressee) + " ist nicht im Chat, die Nachricht kam nicht an!";
 }
 
+std::string TooLongNotice() { return "Die Nachricht war zu lang und wurde nicht weitergegeben!"; }
+
 LoginReply ReadLoginReply(std::string_view message) {
   return {MessageField(message, 1), ParseDecimal(MessageField(message, 2)),
           MessageField(message, 3), MessageField(message, 4)};

@@ -65,6 +65,8 @@ std::string KickedNotice(std::string_view name);  // to all, after a kick
 std::string LostNotice(std::string_view name);    // to all, after a lost connection
 // To the writer of a personal line that no participant's label matched.
 std::string UndeliveredNotice(std::string_view addressee);
+// To the writer of a message longer than the host holds: it reached nobody.
+std::string TooLongNotice();
 
 // Readers. Missing fields read as empty, colours through ParseDecimal.
 struct LoginReply {

@@ -46,13 +46,28 @@ ReadOutcome ReadSlotIfSaid(ServerNetwork& server, int slot, uint32_t now) {
 // 2 a message due or bytes read now, 4 closed after its last data (slot freed), 0 nothing.
 NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
   Connection& c = server.slots[slot];
-  if (HeldMessageDueIn(c, Direction::kToHost, now) == 0 ||
-      ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData) {
+  // Read first: a stream is quiet only when the kernel holds nothing more for it. A pass
+  // busy elsewhere would otherwise take a held message as ended while its rest waits unread.
+  // An inbox that holds a turn's worth is not read: the rest waits in the kernel.
+  const bool full = c.inbox.size() >= kTurnBytes &&
+                    MeasureFront(c.inbox, Direction::kToHost).state == FrontState::kWhole;
+  if ((!full && ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData) ||
+      HeldMessageDueIn(c, Direction::kToHost, now) == 0) {
     server.eventConnection = c.id;
     return kDataPending;
   }
   // What came before a close is taken first (a held message is due once the peer closed).
   return c.peerClosed && c.inbox.empty() ? ReportLost(server, slot) : kNoEvent;
+}
+
+// A queue that has not moved for kStalledQueueMs breaks its connection.
+void NoteQueueMoves(Connection& c, uint32_t now) {
+  if (!HasBacklog(c) || c.sentTotal != c.sentSeen) {
+    c.sentSeen = c.sentTotal;
+    c.queueMovedAt = now;
+  } else if (now - c.queueMovedAt >= kStalledQueueMs) {
+    c.broken = true;
+  }
 }
 
 // Hands queued bytes to the slots said writable; those the host is done with are closed once
@@ -99,7 +114,10 @@ void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer) {
 
 NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
   FlushSaid(server);
-  if (server.listenerSaid) {
+  if (server.listenerResting && now - server.listenerRestFrom >= kListenerRestMs) {
+    server.listenerResting = false;
+  }
+  if (server.listenerSaid && !server.listenerResting) {
     const ConnectionId accepted = NetAccept(server.listener);
     if (accepted != 0) {
       const int slot = FirstFreeSlot(server);
@@ -116,16 +134,24 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
       NetClose(accepted);
     } else {
       server.listenerSaid = false;  // nothing more waits at the door in this pass
+      if (NetAcceptOutOfDescriptors()) {
+        server.listenerResting = true;
+        server.listenerRestFrom = now;
+      }
     }
   }
   server.eventConnection = 0;
   for (int i = 0; i < kSlotCount; ++i) {
-    const Connection& c = server.slots[i];
-    if (c.id != kFreeSlot && c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
+    Connection& c = server.slots[i];
+    if (c.id == kFreeSlot) continue;
+    NoteQueueMoves(c, now);
+    if (c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
   }
-  for (int i = 0; i < kSlotCount; ++i) {
+  for (int k = 0; k < kSlotCount; ++k) {
+    const int i = (server.nextTurn + k) % kSlotCount;
     if (server.slots[i].id == kFreeSlot) continue;
     const NetworkEvent event = LookAtSlot(server, i, now);
+    if (event == kDataPending) server.nextTurn = (i + 1) % kSlotCount;
     if (event != kNoEvent) return event;
   }
   server.eventConnection = 0;
@@ -195,7 +221,9 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
 }
 
 void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>& sockets) {
-  if (server.listener != 0) sockets.push_back({.socket = server.listener});
+  if (server.listener != 0 && !server.listenerResting) {
+    sockets.push_back({.socket = server.listener});
+  }
   for (const Connection& c : server.slots) {
     if (c.id != kFreeSlot) sockets.push_back(WaitInterest(c));
   }
@@ -203,6 +231,10 @@ void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>&
 
 uint32_t NextHeldMessageDue(const ServerNetwork& server, uint32_t now) {
   uint32_t due = kNeverDue;
+  if (server.listenerResting) {
+    const uint32_t rested = now - server.listenerRestFrom;
+    due = rested >= kListenerRestMs ? 0 : kListenerRestMs - rested;
+  }
   for (const Connection& c : server.slots) {
     if (c.id == kFreeSlot || c.inbox.empty()) continue;
     due = std::min(due, HeldMessageDueIn(c, Direction::kToHost, now));

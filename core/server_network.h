@@ -29,7 +29,16 @@ struct ServerNetwork {
   // What the pass's wait said, each taken back once acted on.
   std::array<Readiness, kSlotCount> said{};
   bool listenerSaid = false;
+  // The slot the next look for data starts at: the one after the latest data event, so that
+  // every connection gets its turn however much another one sends.
+  int nextTurn = 0;
+  // An accept found no descriptor: the listener rests from the wait for kListenerRestMs
+  // instead of waking every pass for a newcomer it cannot take.
+  bool listenerResting = false;
+  uint32_t listenerRestFrom = 0;
 };
+
+constexpr uint32_t kListenerRestMs = 100;
 
 // The listener's id, or 0 when the socket cannot be made, bound (the port is in use) or
 // listened on. Callers convert a typed port number to uint16_t, keeping its low 16 bits.
@@ -40,9 +49,10 @@ void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer);
 // close once flushed. Then, when the listener was said readable, one accept attempt: a
 // newcomer takes the lowest free slot (1, no data test in this call); while all 254 slots are
 // taken it is closed at once and reports nothing. Then the lowest slot whose connection broke
-// or overflowed (4, closed and freed). Otherwise the lowest slot with a message due, or said
-// readable and read now with bytes (2, again at every poll until it is taken), or found
-// closed after its last data (4); 0 when nothing happened. Never waits.
+// or overflowed (4, closed and freed). Otherwise, in turn from the slot after the latest data
+// event, the first slot with a message due, or said readable and read now with bytes (2,
+// again at its every turn until it is taken), or found closed after its last data (4); 0 when
+// nothing happened. Never waits.
 NetworkEvent PollServer(ServerNetwork& server, uint32_t now);
 // The connection of the last event 1, 2 or 4; 0 after a poll that reported nothing.
 ConnectionId EventConnection(const ServerNetwork& server);
@@ -67,7 +77,8 @@ void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock);
 // What a wait for input watches: the listener, every occupied slot, and for writing the slots
 // with a queue.
 void AppendWaitSockets(const ServerNetwork& server, std::vector<SocketInterest>& sockets);
-// Milliseconds until a held message of some slot is due; kNeverDue when none is held.
+// Milliseconds until a held message of some slot is due or the listener's rest ends;
+// kNeverDue when neither waits.
 uint32_t NextHeldMessageDue(const ServerNetwork& server, uint32_t now);
 
 }  // namespace chat

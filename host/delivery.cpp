@@ -1,6 +1,7 @@
 // Delivery over the host's slot table and the logins' held messages.
 #include "host/delivery.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/server_network.h"
@@ -8,14 +9,32 @@
 namespace chat {
 namespace {
 
-// What waits for a newcomer that is being introduced, or null for anybody else.
-std::vector<std::string>* HeldFor(HostState& host, ConnectionId connection) {
+// The login of a newcomer that is being introduced, or null for anybody else.
+Login* HoldingLogin(HostState& host, ConnectionId connection) {
   for (Login& login : host.logins) {
     if (login.connection == connection) {
-      return login.step == LoginStep::kAwaitingReply ? nullptr : &login.held;
+      return login.step == LoginStep::kAwaitingReply ? nullptr : &login;
     }
   }
   return nullptr;
+}
+
+// What is kept for the connection: its queue and what its login holds.
+std::size_t KeptFor(HostState& host, const Connection& c) {
+  const Login* login = HoldingLogin(host, c.id);
+  return BacklogBytes(c) + (login == nullptr ? 0 : login->heldBytes);
+}
+
+// Breaks the connection, which is then reported lost, and lets go of all kept for it.
+void Overflow(HostState& host, Connection& c) {
+  c.broken = true;
+  std::string().swap(c.outbox);
+  c.outboxSent = 0;
+  if (Login* login = HoldingLogin(host, c.id)) {
+    std::vector<std::string>().swap(login->held);
+    login->released = 0;
+    login->heldBytes = 0;
+  }
 }
 
 }  // namespace
@@ -26,12 +45,36 @@ void SendNow(HostState& host, ConnectionId connection, std::string_view text) {
 }
 
 void SendInTurn(HostState& host, ConnectionId connection, std::string_view text) {
-  std::vector<std::string>* held = HeldFor(host, connection);
-  if (held != nullptr) {
-    held->emplace_back(text);
+  Login* login = HoldingLogin(host, connection);
+  Connection* c = ConnectionOf(host.server, connection);
+  if (login == nullptr || c == nullptr) {
+    SendNow(host, connection, text);
     return;
   }
-  SendNow(host, connection, text);
+  if (c->broken) return;
+  // Held lines count toward the same bound as the queue: a newcomer that stops reading
+  // during its introductions costs no more than anybody else.
+  if (KeptFor(host, *c) + text.size() > kSendQueueLimit) {
+    Overflow(host, *c);
+    return;
+  }
+  login->held.emplace_back(text);
+  login->heldBytes += text.size();
+}
+
+void BoundAllQueues(HostState& host) {
+  const auto kept = [&host](const Connection& c) {
+    return c.id == kFreeSlot || c.broken ? 0 : KeptFor(host, c);
+  };
+  std::size_t total = 0;
+  for (const Connection& c : host.server.slots) total += kept(c);
+  while (total > kAllQueuesLimit) {
+    Connection& largest = *std::ranges::max_element(
+        host.server.slots,
+        [&kept](const Connection& a, const Connection& b) { return kept(a) < kept(b); });
+    total -= kept(largest);
+    Overflow(host, largest);
+  }
 }
 
 void SendInTurnToAll(HostState& host, std::string_view text) {

@@ -21,4 +21,9 @@ void SendNow(HostState& host, ConnectionId connection, std::string_view text);
 // SendNow to every participant, in list order.
 void SendNowToAll(HostState& host, std::string_view text);
 
+// All the host keeps for its connections together stays below this: past it the connection
+// with the most kept goes first, as lost.
+constexpr std::size_t kAllQueuesLimit = 256 * 1024 * 1024;
+void BoundAllQueues(HostState& host);
+
 }  // namespace chat

@@ -7,6 +7,7 @@
 #include "core/server_network.h"
 #include "core/window_routes.h"
 #include "host/console.h"
+#include "host/delivery.h"
 #include "host/host_window.h"
 #include "host/login.h"
 #include "host/relay.h"
@@ -90,6 +91,7 @@ void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   for (const auto& row : kNetworkHandlers) {
     if (row.event == event) row.handler(state, connection);
   }
+  BoundAllQueues(state);
 }
 
 uint32_t HostNextDueIn(HostState& state) {

@@ -3,6 +3,7 @@
 #include "host/login.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "core/chat_log.h"
@@ -56,7 +57,10 @@ bool NextPresent(const HostState& host, Login& login) {
 // keeps messages apart only by such pauses.
 bool Release(HostState& host, Login& login, uint32_t now) {
   if (!PauseOver(host, login, now)) return false;
-  SendNow(host, login.connection, login.held[login.released++]);
+  std::string& next = login.held[login.released++];
+  SendNow(host, login.connection, next);
+  login.heldBytes -= next.size();
+  std::string().swap(next);  // out: its memory goes back at once
   login.lastSentAt = now;
   return login.released == login.held.size();
 }
@@ -134,9 +138,10 @@ bool Advance(HostState& host, Login& login, uint32_t now) {
   return true;
 }
 
-// The newcomer's slot is gone, or, once admitted, its entry.
+// The newcomer's slot is gone or broken, or, once admitted, its entry.
 bool NewcomerGone(HostState& host, const Login& login) {
-  if (ConnectionOf(host.server, login.connection) == nullptr) return true;
+  const Connection* c = ConnectionOf(host.server, login.connection);
+  if (c == nullptr || c->broken) return true;
   return login.step != LoginStep::kAwaitingReply &&
          FindClientByConnection(host.clients, login.connection) < 0;
 }
@@ -155,10 +160,27 @@ void EndLogin(HostState& host, const Login& login) {
 }  // namespace
 
 bool NameIsRefused(const ClientList& clients, std::string_view name) {
-  // "Host" in any letter case would pass for the operator, the empty name for nobody.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  const bool operatorsName = std::ranges::equal(name, kHostName, {}, lower, lower);
-  return name.empty() || operatorsName || CountClientsNamed(clients, name) > 1;
+  return name.empty() || ReadsAsOperator(name) || CountClientsNamed(clients, name) > 1;
+}
+
+bool ReadsAsOperator(std::string_view name) {
+  // The log's own separators would let a name end where the reader expects the text.
+  if (name.find(": ") != std::string_view::npos || name.find("->") != std::string_view::npos) {
+    return true;
+  }
+  // What shows nothing (control bytes, the soft hyphen, blanks) hides nothing either.
+  std::string seen;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || byte == 0xAD || byte == 0xA0 || byte == ' ') continue;
+    seen += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : c;
+  }
+  if (!seen.starts_with("host")) return false;
+  // "Host" itself, or "Host" ahead of a mark ("Host-Personal", "Host:"); a longer word
+  // ("Hostetler", "Host2") is a name of its own.
+  if (seen.size() == kHostName.size()) return true;
+  const auto next = static_cast<unsigned char>(seen[kHostName.size()]);
+  return !std::isalnum(next) && next < 0xC0;
 }
 
 void HandleNewConnection(HostState& host, ConnectionId connection) {

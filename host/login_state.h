@@ -13,8 +13,9 @@
 namespace chat {
 
 // The reply counts only when it is taken less than this long after "DATA?"; a newcomer that
-// answers later has been failed.
-constexpr uint32_t kLoginWaitMs = 201;
+// answers later has been failed. Long enough for a retransmission of "DATA?" or the reply on
+// a lossy link (at least 200 ms each); logins do not hold the room meanwhile.
+constexpr uint32_t kLoginWaitMs = 3000;
 constexpr uint32_t kIntroductionPauseMs = 99;  // before each introduction sent to the newcomer
 // Tick counts are whole milliseconds, and sending and reading each take a varying moment: a
 // few more than the pause keep the whole pause between two arrivals at the newcomer.
@@ -36,6 +37,7 @@ struct Login {
   std::size_t introduced = 0;        // of `present`
   std::vector<std::string> held;     // sent to it meanwhile, in order
   std::size_t released = 0;          // of `held`
+  std::size_t heldBytes = 0;         // of `held` not yet released
 };
 
 }  // namespace chat

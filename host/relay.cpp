@@ -119,12 +119,17 @@ void HandleClientData(HostState& host, ConnectionId connection) {
   Connection* from = ConnectionOf(host.server, connection);
   if (from == nullptr) return;
   const std::vector<std::string> messages =
-      TakeMessages(*from, Direction::kToHost, host.frame.platform.clock.tickCount());
+      TakeMessages(*from, Direction::kToHost, host.frame.platform.clock.tickCount(), true);
   for (const std::string& message : messages) {
     // Looked up for each message: a leave order ends what its sender may say.
     const int sender = FindClientByConnection(host.clients, connection);
     if (sender < 0) return;
     HandleMessage(host, static_cast<std::size_t>(sender), message);
+  }
+  // Each message too long to hold reached nobody; its writer hears so.
+  const int sender = FindClientByConnection(host.clients, connection);
+  for (; from->droppedTooLong > 0; --from->droppedTooLong) {
+    if (sender >= 0) SendInTurn(host, connection, ColorMessage(kNoticeColour, TooLongNotice()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/connect_start.h"
+#include "platform/net_halves.h"
 
 namespace chat {
 
@@ -30,8 +31,7 @@ SocketId NetStartConnect(std::string_view address, uint16_t port) {
     fd = moved;
   }
   if (fd < 0) return 0;
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  net_halves::TuneConnection(fd);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
       errno != EINPROGRESS) {
     close(fd);

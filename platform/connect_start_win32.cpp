@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/connect_start.h"
+#include "platform/net_halves.h"
 
 namespace chat {
 
@@ -20,8 +21,7 @@ SocketId NetStartConnect(std::string_view address, uint16_t port) {
                               WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return 0;
   u_long on = 1;
-  const BOOL noDelay = TRUE;
-  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+  net_halves::TuneConnection(static_cast<SocketId>(s));
   if (ioctlsocket(s, FIONBIO, &on) != 0 ||
       (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
        WSAGetLastError() != WSAEWOULDBLOCK)) {

@@ -33,14 +33,23 @@ struct IoResult {
   int bytes = 0;
 };
 
-// Every socket made here is close-on-exec and never descriptor 0.
+// Every socket made here is close-on-exec and never descriptor 0. Accepted and connected
+// ones have TCP_NODELAY and keepalive: probes after this long idle, this far apart, and
+// (where the system lets it be set) this many before the link counts as dead.
+constexpr int kKeepAliveIdleS = 10;
+constexpr int kKeepAliveIntervalS = 5;
+constexpr int kKeepAliveProbes = 3;
 
 // Listener: non-blocking, SO_REUSEADDR, bound to the IPv4 wildcard address, backlog 100;
 // 0 when it cannot be made, bound (the port is in use) or listened on.
 SocketId NetOpenListener(uint16_t port);
 // One pending connection, made non-blocking with TCP_NODELAY; 0 when none is pending, on
-// any accept error and for listener 0.
+// any accept error and for listener 0. One that would leave fewer than kSpareDescriptors
+// free is closed at once, so that the toolkit and the program never find none.
 SocketId NetAccept(SocketId listener);
+constexpr int kSpareDescriptors = 8;
+// The latest NetAccept found no descriptor (or no buffer) to take a connection with.
+bool NetAcceptOutOfDescriptors();
 // Up to n bytes (at most 64) looked at without removing them and without waiting: kDone
 // with their count, kWouldBlock when nothing is pending (or on an error that is not a
 // broken connection), kClosed when the peer closed or reset.

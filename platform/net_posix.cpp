@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,9 +47,16 @@ int AwayFromZero(int fd) {
   return moved;
 }
 
+// Every connection lines go over: no delay, and a dead link found in about 25 s (10 s idle,
+// then 3 probes 5 s apart) instead of the system's hours.
 void SetNoDelay(int fd) {
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  const int idle = kKeepAliveIdleS, interval = kKeepAliveIntervalS, probes = kKeepAliveProbes;
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
 bool SetBlocking(int fd, bool blocking) {
@@ -113,14 +121,32 @@ SocketId NetOpenListener(uint16_t port) {
   return fd;
 }
 
+// Of the calling thread's latest accept: each program's loop asks right after its own.
+thread_local bool acceptOutOfDescriptors = false;
+
 SocketId NetAccept(SocketId listener) {
+  acceptOutOfDescriptors = false;
   if (listener <= 0) return 0;
   const int fd = AwayFromZero(
       accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    acceptOutOfDescriptors =
+        errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+    return 0;
+  }
+  // Descriptors are handed out lowest first: one this high leaves too few to spare.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(fd) + kSpareDescriptors >= limit.rlim_cur) {
+    close(fd);
+    acceptOutOfDescriptors = true;
+    return 0;
+  }
   SetNoDelay(fd);
   return fd;
 }
+
+bool NetAcceptOutOfDescriptors() { return acceptOutOfDescriptors; }
 
 IoResult NetPeek(SocketId fd, int n) {
   if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
@@ -182,7 +208,18 @@ SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
 
 namespace net_halves {
 
-bool StartSockets() { return true; }  // POSIX sockets need no library start-up
+void TuneConnection(SocketId fd) { SetNoDelay(static_cast<int>(fd)); }
+
+bool StartSockets() {
+  // POSIX sockets need no library start-up; a full room needs more descriptors than the
+  // usual soft limit of 1024 allows a busy host, so it goes up to the hard one.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return true;
+}
 
 void StopSockets() {}
 

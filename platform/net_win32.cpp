@@ -6,6 +6,7 @@
 // clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mstcpip.h>
 #include <windows.h>
 // clang-format on
 
@@ -36,9 +37,16 @@ bool SetNonBlocking(SOCKET s) {
   return ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
+// As on POSIX: no delay, and keepalive probes after 10 s idle, 5 s apart (Windows sends 10).
 void SetNoDelay(SOCKET s) {
   const BOOL on = TRUE;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  tcp_keepalive alive{};
+  alive.onoff = 1;
+  alive.keepalivetime = kKeepAliveIdleS * 1000;
+  alive.keepaliveinterval = kKeepAliveIntervalS * 1000;
+  DWORD returned = 0;
+  WSAIoctl(s, SIO_KEEPALIVE_VALS, &alive, sizeof alive, nullptr, 0, &returned, nullptr, nullptr);
 }
 
 // The IPv4 address of a dotted text; false when the text is not one.
@@ -120,10 +128,18 @@ SocketId NetOpenListener(uint16_t port) {
   return AsId(s);
 }
 
+// Of the calling thread's latest accept: each program's loop asks right after its own.
+thread_local bool acceptOutOfDescriptors = false;
+
 SocketId NetAccept(SocketId listener) {
+  acceptOutOfDescriptors = false;
   if (listener <= 0) return 0;
   const SOCKET s = accept(AsSocket(listener), nullptr, nullptr);
-  if (s == INVALID_SOCKET) return 0;
+  if (s == INVALID_SOCKET) {
+    const int error = WSAGetLastError();
+    acceptOutOfDescriptors = error == WSAEMFILE || error == WSAENOBUFS;
+    return 0;
+  }
   // Winsock hands the listener's mode on, but a listener made elsewhere may block.
   SetNonBlocking(s);
   // A program the host starts must not hold the participants' connections open.
@@ -131,6 +147,8 @@ SocketId NetAccept(SocketId listener) {
   SetNoDelay(s);
   return AsId(s);
 }
+
+bool NetAcceptOutOfDescriptors() { return acceptOutOfDescriptors; }
 
 IoResult NetPeek(SocketId fd, int n) {
   if (fd <= 0 || n <= 0) return {IoStatus::kWouldBlock, 0};
@@ -186,6 +204,8 @@ SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
 }
 
 namespace net_halves {
+
+void TuneConnection(SocketId fd) { SetNoDelay(AsSocket(fd)); }
 
 bool StartSockets() {
   WSADATA data{};

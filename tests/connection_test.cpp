@@ -144,5 +144,52 @@ TEST(HeldMessageTest, TheEndOfWhatArrivedIsTakenWhenItCannotGrowOrHasRested) {
   }
 }
 
+TEST(HeldMessageTest, AMessagePastTheHoldLimitIsDroppedWholeNeverCut) {
+  const std::string tooLong = "MESSAGE|" + std::string(kHeldMessageLimit + 1000, 'x');
+  const std::string limit = "MESSAGE|" + std::string(kHeldMessageLimit - 8, 'x');
+  static const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // arriving one after another, the stream busy between
+    bool rests;                       // the stream rests at the end
+    std::vector<std::string> taken;
+    int dropped;
+  } kCases[] = {
+      {"whole, the next line behind it", {tooLong + "MESSAGE|hi"}, true, {"MESSAGE|hi"}, 1},
+      {"in pieces",
+       {tooLong.substr(0, 2000500), tooLong.substr(2000500) + "MESSAGE|hi"},
+       true,
+       {"MESSAGE|hi"},
+       1},
+      {"the next keyword split between pieces",
+       {tooLong + "MESS", "AGE|hi"},
+       true,
+       {"MESSAGE|hi"},
+       1},
+      {"the stream rests after it", {tooLong}, true, {}, 1},
+      {"then one more line after the rest", {tooLong, "MESSAGE|hi"}, true, {"MESSAGE|hi"}, 1},
+      {"exactly the limit is taken whole", {limit}, true, {limit}, 0},
+  };
+  for (const auto& c : kCases) {
+    Connection stream;
+    uint32_t now = 100;
+    std::vector<std::string> taken;
+    for (const std::string& piece : c.pieces) {
+      stream.inbox += piece;
+      stream.lastArrival = ++now;
+      for (std::string& m : TakeMessages(stream, Direction::kToHost, now)) taken.push_back(m);
+    }
+    if (c.rests) {
+      now += kOpenEndQuietMs;
+      if (!stream.inbox.empty()) {
+        EXPECT_EQ(HeldMessageDueIn(stream, Direction::kToHost, now), 0u) << c.name;
+      }
+      for (std::string& m : TakeMessages(stream, Direction::kToHost, now)) taken.push_back(m);
+    }
+    EXPECT_TRUE(taken == c.taken) << c.name << ": " << taken.size() << " taken";
+    EXPECT_EQ(stream.droppedTooLong, c.dropped) << c.name;
+    EXPECT_TRUE(stream.inbox.empty()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace chat

@@ -289,7 +289,8 @@ TEST(LoginScheduleTest, SilentNewcomerBesideAChattingRoom) {
   // A line every 30 ms while the newcomer keeps quiet: each is relayed in the pass after it
   // was sent, as if nobody were logging in.
   std::vector<uint32_t> relayedAt;
-  for (int k = 0; k < 9; ++k) {
+  const int count = static_cast<int>(kLoginWaitMs) / 30 + 3;  // past the wait's limit
+  for (int k = 0; k < count; ++k) {
     t.Send(anna, annaConnection, PublicMessage("z" + std::to_string(k)));
     t.Pass();
     relayedAt.push_back(t.Now());
@@ -297,7 +298,7 @@ TEST(LoginScheduleTest, SilentNewcomerBesideAChattingRoom) {
   }
   t.PassWhileLoginsRun();
   std::vector<Arrival> lines;
-  for (int k = 0; k < 9; ++k) {
+  for (int k = 0; k < count; ++k) {
     lines.push_back(
         {relayedAt[static_cast<std::size_t>(k)], ColorMessage(255, "Anna: z" + std::to_string(k))});
   }
@@ -306,13 +307,15 @@ TEST(LoginScheduleTest, SilentNewcomerBesideAChattingRoom) {
   EXPECT_EQ(t.Of(silent), (std::vector<Arrival>{{asked, "DATA?"}}));
   EXPECT_TRUE(silent.peer.WaitClosed());
   const std::vector<LogLine> log = t.Lines();
-  ASSERT_GE(log.size(), 4u);
-  // The wait's limit, 201 ms after "DATA?", falls between the line at 181 ms and the one at
-  // 211 ms.
-  EXPECT_EQ(log[log.size() - 4].text, "Anna: z6");
-  EXPECT_EQ(log[log.size() - 3], (LogLine{"Anmeldung fehlgeschlagen!1", kPureRed, true}));
-  EXPECT_EQ(log[log.size() - 2].text, "Anna: z7");
-  EXPECT_EQ(log.back().text, "Anna: z8");
+  // The wait's limit falls between the last line relayed before it and the next one.
+  int before = 0;
+  while (relayedAt[static_cast<std::size_t>(before) + 1] - asked < kLoginWaitMs) ++before;
+  const auto failed = std::ranges::find(log, LogLine{"Anmeldung fehlgeschlagen!1", kPureRed, true});
+  ASSERT_NE(failed, log.end());
+  ASSERT_NE(failed, log.begin());
+  ASSERT_NE(failed + 1, log.end());
+  EXPECT_EQ((failed - 1)->text, "Anna: z" + std::to_string(before));
+  EXPECT_EQ((failed + 1)->text, "Anna: z" + std::to_string(before + 1));
 }
 
 }  // namespace

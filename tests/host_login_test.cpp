@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/delivery.h"
 #include "host/login.h"
 #include "host/login_reply.h"
 #include "platform/net.h"
@@ -17,6 +18,7 @@ namespace {
 const LogLine kLoginFailed{"Anmeldung fehlgeschlagen!1", kPureRed, true};
 
 TEST(LoginWaitTest, TimesItsWaitAndFailsPastTheLimit) {
+  constexpr int kWait = static_cast<int>(kLoginWaitMs);
   static const struct {
     const char* name;
     int replyAt;  // ms after "DATA?"
@@ -25,9 +27,10 @@ TEST(LoginWaitTest, TimesItsWaitAndFailsPastTheLimit) {
     int endsAt;
   } kCases[] = {
       {"answer after 1 ms", 1, 0, true, 1},
-      {"answer in the last millisecond that counts", 200, 0, true, 200},
-      {"answer after 201 ms comes too late", 201, 0, false, 201},
-      {"no answer", 0, 0, false, 201},
+      {"answer 1 s late, as after a retransmission", 1000, 0, true, 1000},
+      {"answer in the last millisecond that counts", kWait - 1, 0, true, kWait - 1},
+      {"answer at the limit comes too late", kWait, 0, false, kWait},
+      {"no answer", 0, 0, false, kWait},
       {"newcomer closes", 0, 5, false, 5},
   };
   for (const auto& c : kCases) {
@@ -95,9 +98,10 @@ TEST(LoginWaitTest, ReadsAReplyThatArrivesInPiecesOnWithinTheLimit) {
     bool admitted;
   } kCases[] = {
       {"a byte every millisecond", 1, true},
-      {"a byte every 20 ms, done after the limit", 20, false},
+      {"a byte every 40 ms, done after the limit", 40, false},
   };
-  const std::string reply = "s|7|pc|10.0.0.5";
+  // Long enough to take past the limit at 40 ms a byte, a pause shorter than the address's.
+  const std::string reply = "s|7|" + std::string(kLoginWaitMs / 40, 'p') + "|10.0.0.5";
   for (const auto& c : kCases) {
     SteppedHost direct;
     RawPeer peer;
@@ -132,6 +136,14 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
       {"the operator's name", "Anna", "Host", true},
       {"the operator's name in other letters", "Anna", "hOsT", true},
       {"a longer name with it", "Anna", "Hostess", false},
+      {"a surname that starts like it", "Anna", "Hostetler", false},
+      {"a soft hyphen inside it", "Anna", "H\xADost", true},
+      {"no-break spaces and blanks around it", "Anna", "\xA0 Ho st ", true},
+      {"control bytes inside it", "Anna", "H\x01o\x1Fs\x7Ft", true},
+      {"the operator's personal line", "Anna", "Host-Personal", true},
+      {"the log's separator", "Anna", "Bob: hi", true},
+      {"the personal line's arrow", "Anna", "Bob->Anna", true},
+      {"a dash elsewhere", "Anna", "Anne-Marie", false},
       {"letter case differs", "Anna", "anna", false},
       {"trailing blank", "Anna", "Anna ", false},
   };
@@ -161,6 +173,36 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
     EXPECT_EQ(direct.window.Control(kRecipientCombo)->entries, labels) << c.name;
     EXPECT_EQ(direct.host.clients.size(), labels.size()) << c.name;
   }
+}
+
+TEST(LoginWaitTest, LinesHeldForANewcomerCountTowardItsQueueBound) {
+  SteppedHost direct;
+  Participant anna{"Anna", 255, "10.0.0.1"};
+  direct.LogIn(anna);
+  Participant bert{"Bert", 7, "10.0.0.2"};
+  const ConnectionId connection = direct.Accept(bert.peer);
+  const std::string line = ColorMessage(255, "Anna: " + std::string(1024 * 1024, 'x'));
+  std::size_t heldBefore = 0;
+  bool brokenBefore = true;
+  bool brokenAfter = false;
+  const int ended = direct.RunLogin(connection, [&](int ms) {
+    if (ms == 1) {
+      bert.peer.Send(bert.Reply());
+      WaitUntil(
+          [&] { return NetPendingBytes(connection) >= static_cast<int>(bert.Reply().size()); });
+    }
+    if (ms != 5) return;  // admitted, Anna's introduction still to come
+    for (int i = 0; i < 3; ++i) SendInTurn(direct.host, connection, line);
+    heldBefore = direct.host.logins.at(0).heldBytes;
+    brokenBefore = ConnectionOf(direct.host.server, connection)->broken;
+    for (int i = 0; i < 2; ++i) SendInTurn(direct.host, connection, line);
+    brokenAfter = ConnectionOf(direct.host.server, connection)->broken;
+  });
+  EXPECT_EQ(heldBefore, 3 * line.size());
+  EXPECT_FALSE(brokenBefore);
+  EXPECT_TRUE(brokenAfter) << "past the bound the newcomer is lost";
+  EXPECT_EQ(ended, 5) << "its login ends at its next step";
+  EXPECT_EQ(PollNow(direct.host.server, 0), kConnectionLost);
 }
 
 TEST(LoginWaitTest, IntroducesThePresentInOrderThenTheNewcomerToAll) {

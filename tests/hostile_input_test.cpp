@@ -10,6 +10,7 @@
 
 #include "client/client_program.h"
 #include "core/protocol.h"
+#include "host/delivery.h"
 #include "host/login.h"
 #include "host/relay.h"
 #include "platform/net.h"
@@ -258,6 +259,33 @@ TEST(HostileLoginTest, RefusesALongNameThatIsTakenWithTheWholeName) {
 
 // A message of exactly one receive block without a zero byte is taken whole, and what the
 // host sends for it goes out whole.
+TEST_F(HostileRelayTest, ALineTooLongToHoldReachesNobodyAndItsWriterHearsSo) {
+  Connection& stream = *ConnectionOf(direct_.host.server, annaConnection_);
+  stream.inbox = "MESSAGE|" + std::string(3000000, 'x') + "MESSAGE|kurz";
+  stream.lastArrival = direct_.clock.Ticks();
+  HandleClientData(direct_.host, annaConnection_);
+  // The short line came glued behind: it is taken once the stream has rested.
+  direct_.clock.Advance(kOpenEndQuietMs);
+  HandleClientData(direct_.host, annaConnection_);
+  EXPECT_TRUE(direct_.Lines().back() == (LogLine{"Anna: kurz", kAnnaColour, true}));
+  const std::string shortLine = ColorMessage(kAnnaColour, "Anna: kurz");
+  EXPECT_EQ(SentTo(anna_, annaConnection_),
+            ColorMessage(kNoticeColour, TooLongNotice()) + shortLine);
+  EXPECT_EQ(SentTo(bert_, bertConnection_), shortLine);
+}
+
+TEST_F(HostileRelayTest, PastTheCapOfAllQueuesTheLargestGoesFirst) {
+  Connection& anna = *ConnectionOf(direct_.host.server, annaConnection_);
+  Connection& bert = *ConnectionOf(direct_.host.server, bertConnection_);
+  anna.outbox.assign(kAllQueuesLimit / 2 + 1, 'a');
+  bert.outbox.assign(kAllQueuesLimit / 2, 'b');
+  BoundAllQueues(direct_.host);
+  EXPECT_TRUE(anna.broken);
+  EXPECT_EQ(anna.outbox.capacity(), std::string().capacity()) << "its memory goes back";
+  EXPECT_FALSE(bert.broken);
+  bert.outbox.clear();
+}
+
 TEST(HostileMegabyteTest, HostTakesAWholeBlock) {
   SteppedHost direct;
   if (!HoldMegabytes(direct.host.server.listener)) {

@@ -12,6 +12,7 @@
 #include "platform/net.h"
 #include "support/loopback.h"
 #include "support/server_look.h"
+#include "support/test_socket.h"
 #include "support/wait_until.h"
 
 namespace chat {
@@ -127,13 +128,14 @@ TEST_F(ServerNetworkTest, ListenerAndAcceptedConnectionsCarryTheirSettings) {
   EXPECT_EQ(testing::PlainReceive(accepted, block, sizeof block), -1);
 }
 
-TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
+TEST_F(ServerNetworkTest, SlotsWithDataAreReportedInTurnUntilRead) {
   JoinMany(8);
   Say(7, "seven");
   Say(3, "three");
-  for (int poll = 0; poll < 3; ++poll) {
+  for (int poll = 0; poll < 4; ++poll) {
     ASSERT_EQ(PollNow(server_, 0), kDataPending) << "poll " << poll;
-    EXPECT_EQ(EventConnection(server_), peers_[3].connection) << "poll " << poll;
+    EXPECT_EQ(EventConnection(server_), peers_[poll % 2 == 0 ? 3 : 7].connection)
+        << "poll " << poll;
   }
   EXPECT_EQ(Receive(peers_[3].connection), "three");
   ASSERT_EQ(PollNow(server_, 0), kDataPending);
@@ -141,6 +143,20 @@ TEST_F(ServerNetworkTest, LowestSlotWithDataIsReportedUntilItIsRead) {
   EXPECT_EQ(Receive(peers_[7].connection), "seven");
   EXPECT_EQ(PollNow(server_, 0), kNoEvent);
   EXPECT_EQ(EventConnection(server_), 0);
+}
+
+TEST_F(ServerNetworkTest, AQueueThatHasNotMovedFor30SecondsIsLost) {
+  const int i = Join();
+  const ConnectionId connection = peers_[i].connection;
+  const int small = 4096;
+  testing::SetBuffer(connection, testing::SocketBuffer::kSend, small);
+  Connection& c = *ConnectionOf(server_, connection);
+  QueueSend(c, std::string(1024 * 1024, 'x'));  // the peer reads none of it
+  ASSERT_TRUE(HasBacklog(c));
+  EXPECT_EQ(PollServer(server_, 1000), kNoEvent);
+  EXPECT_EQ(PollServer(server_, 1000 + kStalledQueueMs - 1), kNoEvent);
+  EXPECT_EQ(PollServer(server_, 1000 + kStalledQueueMs), kConnectionLost);
+  EXPECT_EQ(EventConnection(server_), connection);
 }
 
 TEST_F(ServerNetworkTest, PendingAcceptGoesBeforeData) {
@@ -316,9 +332,10 @@ TEST_F(ServerNetworkTest, SendToAClosedPeerFailsWithoutSigpipe) {
   }
 }
 
-// What a peek of every occupied slot in slot order would report, without changing anything.
+// What a peek of every occupied slot in turn would report, without changing anything.
 std::pair<NetworkEvent, ConnectionId> PeekEverySlot(const ServerNetwork& server) {
-  for (const Connection& slot : server.slots) {
+  for (int k = 0; k < kSlotCount; ++k) {
+    const Connection& slot = server.slots[(server.nextTurn + k) % kSlotCount];
     const ConnectionId connection = slot.id;
     if (connection == kFreeSlot) continue;
     if (!slot.inbox.empty()) return {kDataPending, connection};

@@ -1,0 +1,157 @@
+// Hostile peers against the host under its real loop on real sockets: a flood of tiny lines
+// sent glued. The host stays up and every line arrives, whole and in order.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/protocol.h"
+#include "core/server_network.h"
+#include "platform/net.h"
+#include "support/fill_clock.h"
+#include "support/host_run.h"
+#include "support/loopback.h"
+#include "support/room.h"
+#include "support/server_look.h"
+#include "support/wait_until.h"
+
+namespace chat::testing {
+namespace {
+
+std::vector<int> Sequence(int count) {
+  std::vector<int> v;
+  for (int i = 0; i < count; ++i) v.push_back(i);
+  return v;
+}
+
+class HostHostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_ = StartOpenHost(port_, [this](HostState& state) { FillFastWhile(state, skipPauses_); });
+    ASSERT_NE(run_, nullptr) << "no port could be opened";
+  }
+
+  void Fill(Room& room, int count) {
+    skipPauses_ = true;
+    std::string failure;
+    const bool joined = room.Join(port_, count, &failure);
+    skipPauses_ = false;
+    ASSERT_TRUE(joined) << failure;
+    run_->Settle(1);
+  }
+
+  std::atomic<bool> skipPauses_{false};  // outlives the host, whose clock reads it
+  uint16_t port_ = 0;
+  std::unique_ptr<HostRun> run_;
+};
+
+TEST_F(HostHostileTest, AFloodOfTinyLinesArrivesWholeAndInOrder) {
+  constexpr int kLines = 100000;
+  Room room;
+  Fill(room, 2);
+  room.StartReading();
+  // Sent glued in blocks, as a tool writing a buffer would: the host's reads then end
+  // anywhere in a message.
+  std::string block;
+  for (int seq = 0; seq < kLines; ++seq) {
+    block += PublicMessage(NumberedText(seq));
+    if (block.size() > 60000 || seq + 1 == kLines) {
+      ASSERT_TRUE(room.Send(0, block));
+      block.clear();
+    }
+  }
+  room.WaitForLineCount({1}, kLines, std::chrono::seconds(60));
+  const std::vector<int> got = room.LinesOf(1);
+  const std::vector<int> expected = Sequence(kLines);
+  const auto gap = std::ranges::mismatch(got, expected);
+  EXPECT_TRUE(got == expected) << got.size() << " of " << kLines << ", first gap at "
+                               << (gap.in2 == expected.end() ? -1 : *gap.in2);
+  EXPECT_EQ(room.Garbled(), 0);
+  EXPECT_FALSE(run_->Ended());
+}
+
+TEST_F(HostHostileTest, AFlooderSlowsItselfNotTheRoom) {
+  constexpr int kFlood = 100000;
+  Room room;
+  Fill(room, 3);
+  room.StartReading();
+  std::string block;
+  for (int seq = 0; seq < kFlood; ++seq) block += PublicMessage(NumberedText(seq));
+  ASSERT_TRUE(room.Send(0, block));
+  // The flood waits at the host, in its reads and in the kernel; another's line is its turn.
+  ASSERT_TRUE(room.SendLine(1, kFlood));
+  ASSERT_TRUE(room.WaitForLineCount({2}, kFlood + 1, std::chrono::seconds(60)));
+  const std::vector<int> got = room.LinesOf(2);
+  const auto at = std::ranges::find(got, kFlood) - got.begin();
+  EXPECT_LT(at, kFlood / 2) << "the other line came behind most of the flood";
+  EXPECT_FALSE(run_->Ended());
+}
+
+// The host's network alone, the descriptors of this process held tight.
+TEST(HostDescriptorTest, AtTheLimitNewcomersAreTurnedAwayTheListenerRestsThePresentAreServed) {
+  ServerNetwork server;
+  ASSERT_NE(OpenServer(server, 0), 0);
+  const uint16_t port = BoundPort(server.listener);
+  const int presentFd = ConnectLoopback(port);
+  ASSERT_TRUE(BecomesReadable(server.listener));
+  ASSERT_EQ(PollNow(server, 0), kNewConnection);
+  const ConnectionId present = EventConnection(server);
+  // The kernel probes an idle link itself: a dead one is found in about 25 s.
+  int keepAlive = 0;
+  int idle = 0;
+  socklen_t length = sizeof keepAlive;
+  ::getsockopt(static_cast<int>(present), SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &length);
+  ::getsockopt(static_cast<int>(present), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &length);
+  EXPECT_EQ(keepAlive, 1);
+  EXPECT_EQ(idle, kKeepAliveIdleS);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = dup(0);
+  close(lowestFree);
+  // Room for a few more connections beside the spare descriptors; each costs two here, the
+  // peer's end and the host's.
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree + kSpareDescriptors + 6);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> newcomers;
+  int accepted = 0;
+  for (int k = 0; k < 10 && !server.listenerResting; ++k) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) break;
+    newcomers.push_back(fd);
+    BecomesReadable(server.listener);
+    if (PollNow(server, 0) == kNewConnection) ++accepted;
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_TRUE(server.listenerResting);
+  EXPECT_GE(accepted, 1);
+  const auto watchesListener = [&] {
+    std::vector<SocketInterest> sockets;
+    AppendWaitSockets(server, sockets);
+    return std::ranges::any_of(
+        sockets, [&](const SocketInterest& s) { return s.socket == server.listener; });
+  };
+  EXPECT_FALSE(watchesListener()) << "a resting listener does not wake the wait";
+  EXPECT_LE(NextHeldMessageDue(server, 0), kListenerRestMs);
+  ASSERT_TRUE(SendAll(presentFd, "MESSAGE|still here"));
+  ASSERT_TRUE(BecomesReadable(present));
+  ASSERT_EQ(PollNow(server, kListenerRestMs), kDataPending);
+  EXPECT_EQ(EventConnection(server), present);
+  EXPECT_TRUE(watchesListener()) << "after its rest the listener is watched again";
+  CloseServer(server);
+  close(presentFd);
+  for (int fd : newcomers) close(fd);
+}
+
+}  // namespace
+}  // namespace chat::testing
