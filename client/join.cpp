@@ -13,8 +13,8 @@
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
-#include "platform/connect_start.h"
 #include "platform/display_colour.h"
+#include "platform/net.h"
 
 namespace chat::client {
 namespace {

@@ -76,4 +76,19 @@ int NetWaitReady(std::span<SocketInterest> sockets, int timeoutMs);
 // time runs out.
 SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs);
 
+// A connect that never waits: started in one pass, looked at in the next ones, so that a host
+// that does not answer does not freeze the window.
+enum class ConnectProgress {
+  kPending,    // the host has not answered yet
+  kConnected,  // ready to send and receive
+  kFailed,     // refused, unreachable or reset: close it
+};
+
+// Starts a connect to a dotted IPv4 address: the socket (non-blocking, TCP_NODELAY and
+// keepalive, not inherited, never 0), or 0 when the text is no address or the connect failed
+// at once. NetConnect is this and a wait for its outcome.
+SocketId NetStartConnect(std::string_view address, uint16_t port);
+// How the started connect stands, asked of the kernel without waiting.
+ConnectProgress NetConnectProgress(SocketId fd);
+
 }  // namespace chat

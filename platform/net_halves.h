@@ -1,6 +1,5 @@
 // What each system's half of the sockets seam (net_posix.cpp, net_win32.cpp) gives the part
-// written once for both (net.cpp), and the connect that does not wait (connect_start_*.cpp).
-// Nothing else calls these.
+// written once for both (net.cpp). Nothing else calls these.
 #pragma once
 
 #include <span>
@@ -18,7 +17,5 @@ void CloseSocket(SocketId fd);
 // One poll of the sockets for what each asks, for at most `timeoutMs` (0: a look), each
 // answer put with SetAnswer; false when the kernel gave none.
 bool Poll(std::span<SocketInterest> sockets, int timeoutMs);
-// What every connection lines go over gets: TCP_NODELAY and keepalive (net.h's kKeepAlive*).
-void TuneConnection(SocketId fd);
 
 }  // namespace chat::net_halves

@@ -190,25 +190,44 @@ int NetPendingBytes(SocketId fd) {
   return pending;
 }
 
-SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+SocketId NetStartConnect(std::string_view address, uint16_t port) {
   sockaddr_in target{};
   if (!ResolveDotted(address, port, target)) return 0;
   const int fd = AwayFromZero(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (fd < 0) return 0;
   SetNoDelay(fd);
-  const bool connected =
-      connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
-      (errno == EINPROGRESS && FinishConnect(fd, timeoutMs));
-  if (!connected || !SetBlocking(fd, true)) {
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
+      errno != EINPROGRESS) {
     close(fd);
     return 0;
   }
   return fd;
 }
 
-namespace net_halves {
+ConnectProgress NetConnectProgress(SocketId fd) {
+  pollfd p{static_cast<int>(fd), POLLOUT, 0};
+  const int ready = poll(&p, 1, 0);
+  if (ready < 0) return errno == EINTR ? ConnectProgress::kPending : ConnectProgress::kFailed;
+  if (ready == 0) return ConnectProgress::kPending;
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+    return ConnectProgress::kFailed;
+  }
+  return ConnectProgress::kConnected;
+}
 
-void TuneConnection(SocketId fd) { SetNoDelay(static_cast<int>(fd)); }
+SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+  const SocketId fd = NetStartConnect(address, port);
+  if (fd == 0) return 0;
+  if (!FinishConnect(static_cast<int>(fd), timeoutMs) || !SetBlocking(static_cast<int>(fd), true)) {
+    close(static_cast<int>(fd));
+    return 0;
+  }
+  return fd;
+}
+
+namespace net_halves {
 
 bool StartSockets() {
   // POSIX sockets need no library start-up; a full room needs more descriptors than the

@@ -186,26 +186,49 @@ int NetPendingBytes(SocketId fd) {
   return static_cast<int>(std::min<u_long>(pending, INT_MAX));
 }
 
-SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+SocketId NetStartConnect(std::string_view address, uint16_t port) {
   sockaddr_in target{};
   if (!ResolveDotted(address, port, target)) return 0;
   const SOCKET s = NewTcpSocket();
   if (s == INVALID_SOCKET) return 0;
   SetNoDelay(s);
-  const bool connected =
-      SetNonBlocking(s) &&
-      (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
-       (WSAGetLastError() == WSAEWOULDBLOCK && FinishConnect(s, timeoutMs)));
-  if (!connected) {
+  const bool started = SetNonBlocking(s) && (connect(s, reinterpret_cast<const sockaddr*>(&target),
+                                                     sizeof target) == 0 ||
+                                             WSAGetLastError() == WSAEWOULDBLOCK);
+  if (!started) {
     closesocket(s);
     return 0;
   }
   return AsId(s);
 }
 
-namespace net_halves {
+ConnectProgress NetConnectProgress(SocketId fd) {
+  WSAPOLLFD p{AsSocket(fd), POLLWRNORM, 0};
+  const int ready = WSAPoll(&p, 1, 0);
+  if (ready < 0) return ConnectProgress::kFailed;
+  if (ready == 0) return ConnectProgress::kPending;
+  // A refused connect shows as an error or a hang-up, not as writable.
+  if ((p.revents & (POLLERR | POLLHUP)) != 0) return ConnectProgress::kFailed;
+  int error = 0;
+  int size = sizeof error;
+  if (getsockopt(AsSocket(fd), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 ||
+      error != 0) {
+    return ConnectProgress::kFailed;
+  }
+  return ConnectProgress::kConnected;
+}
 
-void TuneConnection(SocketId fd) { SetNoDelay(AsSocket(fd)); }
+SocketId NetConnect(std::string_view address, uint16_t port, int timeoutMs) {
+  const SocketId fd = NetStartConnect(address, port);
+  if (fd == 0) return 0;
+  if (!FinishConnect(AsSocket(fd), timeoutMs)) {
+    closesocket(AsSocket(fd));
+    return 0;
+  }
+  return fd;
+}
+
+namespace net_halves {
 
 bool StartSockets() {
   WSADATA data{};
