@@ -5,11 +5,8 @@
 #include <array>
 #include <span>
 
+#include "platform/memory.h"
 #include "platform/net.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace chat {
 namespace {
@@ -18,12 +15,6 @@ constexpr int kReadChunk = 64 * 1024;
 constexpr std::size_t kReadPerCall = 4 * 1024 * 1024;  // bounds one pass's reading
 
 constexpr std::size_t kLargeBuffers = 1024 * 1024;
-
-void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
 
 }  // namespace
 
