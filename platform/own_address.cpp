@@ -13,4 +13,6 @@ uint32_t ChooseOwnAddress(std::span<const InterfaceAddress> interfaces) {
   return loopback;
 }
 
+uint32_t FirstInterfaceAddress() { return ChooseOwnAddress(ListInterfaces()); }
+
 }  // namespace chat

@@ -8,15 +8,16 @@
 #include <windows.h>
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/own_address.h"
 
 namespace chat {
 
-// The adapters' IPv4 addresses, chosen among as on Linux. A lookup of the own host name would
-// give whatever the resolver has first, a virtual adapter's address included.
-uint32_t FirstInterfaceAddress() {
+// The adapters' IPv4 addresses. A lookup of the own host name would give whatever the resolver
+// has first, a virtual adapter's address included.
+std::vector<InterfaceAddress> ListInterfaces() {
   ULONG size = 16 * 1024;
   std::vector<unsigned char> buffer;
   ULONG result = ERROR_BUFFER_OVERFLOW;
@@ -26,8 +27,8 @@ uint32_t FirstInterfaceAddress() {
         AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
         nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
-  if (result != NO_ERROR) return 0;
   std::vector<InterfaceAddress> found;
+  if (result != NO_ERROR) return found;
   for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
        a = a->Next) {
     for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
@@ -37,10 +38,13 @@ uint32_t FirstInterfaceAddress() {
       entry.address = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
       entry.up = a->OperStatus == IfOperStatusUp;
       entry.loopback = a->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
+      const int prefix = std::clamp<int>(u->OnLinkPrefixLength, 0, 32);
+      const uint32_t mask = prefix == 0 ? 0 : htonl(0xFFFFFFFFu << (32 - prefix));
+      entry.broadcast = entry.address | ~mask;
       found.push_back(entry);
     }
   }
-  return ChooseOwnAddress(found);
+  return found;
 }
 
 }  // namespace chat

@@ -1,8 +1,6 @@
 // The datagram seam over POSIX sockets.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,26 +66,6 @@ Datagram UdpReceive(SocketId socket) {
   datagram.from = from.sin_addr.s_addr;
   datagram.fromPort = ntohs(from.sin_port);
   return datagram;
-}
-
-std::vector<uint32_t> BroadcastAddresses() {
-  std::vector<uint32_t> addresses;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) == 0) {
-    for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-      if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
-      if ((a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
-      if ((a->ifa_flags & IFF_BROADCAST) == 0 || a->ifa_broadaddr == nullptr) continue;
-      const uint32_t b = reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr;
-      if (b != kEveryHostAddress &&
-          std::find(addresses.begin(), addresses.end(), b) == addresses.end()) {
-        addresses.push_back(b);
-      }
-    }
-    freeifaddrs(list);
-  }
-  addresses.push_back(kEveryHostAddress);
-  return addresses;
 }
 
 }  // namespace chat

@@ -3,7 +3,6 @@
 // clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 // clang-format on
 
 #include <algorithm>
@@ -73,38 +72,6 @@ Datagram UdpReceive(SocketId socket) {
   datagram.from = from.sin_addr.s_addr;
   datagram.fromPort = ntohs(from.sin_port);
   return datagram;
-}
-
-std::vector<uint32_t> BroadcastAddresses() {
-  std::vector<uint32_t> addresses;
-  ULONG size = 16 * 1024;
-  std::vector<unsigned char> buffer;
-  ULONG result = ERROR_BUFFER_OVERFLOW;
-  for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-    buffer.resize(size);
-    result = GetAdaptersAddresses(
-        AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-        nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
-  }
-  if (result == NO_ERROR) {
-    for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); a != nullptr;
-         a = a->Next) {
-      if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
-      for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
-        const sockaddr* address = u->Address.lpSockaddr;
-        if (address == nullptr || address->sa_family != AF_INET) continue;
-        const int prefix = std::clamp<int>(u->OnLinkPrefixLength, 0, 32);
-        const uint32_t mask = prefix == 0 ? 0 : htonl(0xFFFFFFFFu << (32 - prefix));
-        const uint32_t b = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr | ~mask;
-        if (b != kEveryHostAddress &&
-            std::find(addresses.begin(), addresses.end(), b) == addresses.end()) {
-          addresses.push_back(b);
-        }
-      }
-    }
-  }
-  addresses.push_back(kEveryHostAddress);
-  return addresses;
 }
 
 }  // namespace chat
