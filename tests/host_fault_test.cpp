@@ -17,6 +17,7 @@
 #include "support/host_run.h"
 #include "support/loopback.h"
 #include "support/room.h"
+#include "support/room_host.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
@@ -29,8 +30,6 @@ std::vector<int> Range(int first, int end, int step = 1) {
   for (int i = first; i < end; i += step) v.push_back(i);
   return v;
 }
-
-std::vector<int> Sequence(int count) { return Range(0, count); }
 
 // The connection number the host logged at each participant's admission, by name.
 std::map<std::string, std::string> AdmittedIds(HostRun& run) {
@@ -46,25 +45,9 @@ std::map<std::string, std::string> AdmittedIds(HostRun& run) {
   return ids;
 }
 
-class HostFaultTest : public ::testing::Test {
+class HostFaultTest : public RoomHostTest {
  protected:
   static void SetUpTestSuite() { RaiseDescriptorLimit(); }
-
-  void SetUp() override {
-    run_ = StartOpenHost(port_, [this](HostState& state) { FillFastWhile(state, skipPauses_); });
-    ASSERT_NE(run_, nullptr) << "no port could be opened";
-  }
-
-  // Logs `count` participants into the room with the host's pauses skipped.
-  void Fill(Room& room, int count) {
-    skipPauses_ = true;
-    std::string failure;
-    const bool joined = room.Join(port_, count, &failure);
-    skipPauses_ = false;
-    ASSERT_TRUE(joined) << failure;
-    // The last newcomer may see its own introduction before the host has logged "Fertig!".
-    run_->Settle(1);
-  }
 
   // Sends `count` numbered lines, each from the next of `senders` in turn, and waits for
   // each to reach every one of `receivers` before the next goes, so that no participant
@@ -98,9 +81,6 @@ class HostFaultTest : public ::testing::Test {
     return labels;
   }
 
-  std::atomic<bool> skipPauses_{false};  // outlives the host, whose clock reads it
-  uint16_t port_ = 0;
-  std::unique_ptr<HostRun> run_;
   int nextSeq_ = 0;
 };
 

@@ -21,38 +21,14 @@
 #include "support/host_run.h"
 #include "support/loopback.h"
 #include "support/room.h"
+#include "support/room_host.h"
 #include "support/server_look.h"
 #include "support/wait_until.h"
 
 namespace chat::testing {
 namespace {
 
-std::vector<int> Sequence(int count) {
-  std::vector<int> v;
-  for (int i = 0; i < count; ++i) v.push_back(i);
-  return v;
-}
-
-class HostHostileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    run_ = StartOpenHost(port_, [this](HostState& state) { FillFastWhile(state, skipPauses_); });
-    ASSERT_NE(run_, nullptr) << "no port could be opened";
-  }
-
-  void Fill(Room& room, int count) {
-    skipPauses_ = true;
-    std::string failure;
-    const bool joined = room.Join(port_, count, &failure);
-    skipPauses_ = false;
-    ASSERT_TRUE(joined) << failure;
-    run_->Settle(1);
-  }
-
-  std::atomic<bool> skipPauses_{false};  // outlives the host, whose clock reads it
-  uint16_t port_ = 0;
-  std::unique_ptr<HostRun> run_;
-};
+using HostHostileTest = RoomHostTest;
 
 TEST_F(HostHostileTest, AFloodOfTinyLinesArrivesWholeAndInOrder) {
   constexpr int kLines = 100000;
