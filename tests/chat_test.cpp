@@ -78,6 +78,8 @@ class ChatTest : public ::testing::Test {
     std::vector<Line> lines = log == 0 ? host->Lines() : clients[log - 1]->Lines();
     lines.erase(lines.begin(),
                 lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
+    // Whether the operator's name is marked depends on the wire; the room tests check it.
+    for (Line& line : lines) line.operatorName.clear();
     return lines;
   }
 

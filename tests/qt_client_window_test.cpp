@@ -44,7 +44,7 @@ using chat::testing::TabWalk;
 using chat::testing::Type;
 using Kind = WindowEvent::Kind;
 
-constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21};
 
 // What the host receives as the login reply of "Eva" in green 200.
 constexpr std::string_view kEvaReply = "Eva|51200|deskbox|192.168.0.7";
@@ -138,7 +138,7 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->size(), QSize(640, 350));
   // The controls, the hidden notification that screen readers speak and the hidden label
   // that names the recipients for them.
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 17);
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 19);
   chat::testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }
@@ -149,9 +149,9 @@ TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrderServerIpAfterT
     int step;  // 0 at start, 1 joined, 2 left again
     std::vector<int> order;
   } kCases[] = {
-      {"at start", 0, {1, 2, 13, 4, 5, 14, 1}},
-      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 14, 1}},
-      {"left: the input field stays a stop", 2, {1, 2, 13, 4, 5, 14, 1}},
+      {"at start", 0, {1, 2, 13, 4, 5, 14, 21, 1}},
+      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 14, 21, 1}},
+      {"left: the input field stays a stop", 2, {1, 2, 13, 4, 5, 14, 21, 1}},
   };
   for (const auto& c : kCases) {
     if (c.step == 1) Join();
@@ -210,12 +210,20 @@ TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
   static const chat::testing::ResizeCase kCases[] = {
       {"the creation size", 640, 480, 640, 480},
       {"maximised", 0, 0, 0, 0},
-      {"the smallest", 400, 260, 400, 260},
-      {"below the smallest", 300, 120, 400, 260},
+      {"the smallest", 400, 320, 400, 320},
+      {"below the smallest", 300, 120, 400, 320},
       {"back", 640, 350, 640, 350},
   };
-  chat::testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow,
-                                             kCases);
+  // Where the program's rule puts each control at that size.
+  auto placeAt = [](int id, int width, int height) {
+    HeadlessWindow laid;
+    OpenClientWindow(laid);
+    LayOutClientWindow(laid, width, height);
+    const HeadlessControl c = *laid.Control(id);
+    return QRect(c.x, c.y, c.width, c.height);
+  };
+  chat::testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow, kCases,
+                                             placeAt);
 }
 
 TEST_F(QtClientWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {
@@ -289,11 +297,9 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
   QTest::keyClick(FocusWidget(), Qt::Key_Down);
   EXPECT_EQ(window.Text(kRecipientCombo), "Host");
 
-  // A personal line: round the end of the tab order to the input field.
-  Tab();
-  Tab();
-  Tab();
-  Tab();
+  // A personal line: round the end of the tab order (the members list last) to the input
+  // field.
+  for (int stop = 0; stop < 5; ++stop) Tab();
   ASSERT_EQ(Focused(), kInputField);
   Type(QStringLiteral("psst"));
   Press(FocusWidget(), Qt::Key_Return);
