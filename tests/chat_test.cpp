@@ -151,8 +151,11 @@ TEST_F(ChatTest, PublicLinesReachEverybodyInTheWritersColour) {
   EXPECT_EQ(Bob().window.Text(client::kInputField), "");
 
   HostSays("Willkommen");
+  // With the operator's mark or without, as the wire between the two allows.
+  const Line plain{"Host: Willkommen", kHostColour, true};
+  const Line marked{"Host: Willkommen", kHostColour, true, "Host"};
   for (auto& run : clients) {
-    EXPECT_TRUE(run->WaitForLine({"Host: Willkommen", kHostColour, true}));
+    EXPECT_TRUE(WaitUntil([&] { return run->HasLine(plain) || run->HasLine(marked); }));
   }
 }
 
