@@ -19,6 +19,14 @@ namespace chat::client {
 // and the same label may stand in it more than once.
 using PeerList = std::vector<std::string>;
 
+// One participant the host said is here.
+struct Member {
+  std::string name;
+  std::string address;
+  ColourNumber colour = 0;
+  bool operator==(const Member&) const = default;
+};
+
 // Coming back by itself after the host went away: the tries made since, and when the next is
 // due.
 struct Rejoin {
@@ -49,6 +57,11 @@ struct ClientState {
   ColourNumber colourPreset = -1;
   PeerList peers;
   std::vector<ColourNumber> peerColours;  // as their join notices gave them
+  // Who is here, oneself included, in the order the host told (client/room.h).
+  std::vector<Member> members;
+  // The host tells who leaves: the peers are then the room itself, never a label twice.
+  // Set by the first departure told, or where the host is known to be one of ours.
+  bool departuresTold = false;
   Rejoin rejoin;
   JoinRun join;
 };

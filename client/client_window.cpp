@@ -1,6 +1,8 @@
 // The client window's control table, its opening and its layout rule.
 #include "client/client_window.h"
 
+#include <algorithm>
+
 #include "core/control_table.h"
 #include "core/protocol.h"
 
@@ -28,7 +30,14 @@ constexpr ControlRow kClientControls[] = {
     {{kAddressField, K::kAddressField, 90, 90, 90, 20, "127.0.0.1"}},
     // Beside "Crazy-Speech", where nothing lies at the smallest size either.
     {{kReadAloudBox, K::kCheckBox, 110, 150, 70, 20, "Vorlesen"}, false, true},
+    {{kMembersBox, K::kGroupBox, 10, 226, 180, 214, "Teilnehmer"}},
+    {{kMembersList, K::kListBox, 20, 244, 160, 188, ""}},
 };
+
+// The members group ends 10 pixels above the input row; its list sits inside it.
+constexpr int kMembersTop = 226;
+constexpr int kMembersGap = 40;  // from the group's lower edge to the window's
+constexpr int kMembersListInset = 18;
 
 constexpr AccessRow kClientNames[] = {
     {kPortField, "Port-Number", "Port des Servers", 3},
@@ -37,6 +46,7 @@ constexpr AccessRow kClientNames[] = {
     {kInputField, "Nachricht", "Enter sendet die Nachricht"},
     {kRecipientCombo, "Empf\xE4nger", "Wem eine pers\xF6nliche Nachricht gilt"},
     {kReadAloudBox, "Vorlesen", "Neue Zeilen der anderen vorlesen"},
+    {kMembersList, "Teilnehmer", "Wer gerade im Chat ist"},
 };
 
 }  // namespace
@@ -52,6 +62,10 @@ void OpenClientWindow(Window& window) {
 
 void LayOutClientWindow(Window& window, int width, int height) {
   LayOutInputRow(window, kInputRow, width, height);
+  const int groupHeight = std::max(height - kMembersGap - kMembersTop, 0);
+  window.MoveControl(kMembersBox, 10, kMembersTop, 180, groupHeight);
+  window.MoveControl(kMembersList, 20, kMembersTop + kMembersListInset, 160,
+                     std::max(groupHeight - kMembersListInset - 8, 0));
 }
 
 void RefreshRecipients(Window& window, std::span<const std::string> peers) {

@@ -21,6 +21,8 @@ constexpr int kToOneOption = 10;
 constexpr int kRecipientCombo = 11;
 constexpr int kAddressField = 13;
 constexpr int kReadAloudBox = 14;  // "Vorlesen": a screen reader speaks arriving lines
+constexpr int kMembersBox = 20;    // the group "Teilnehmer" below "Sendeoptionen"
+constexpr int kMembersList = 21;   // who is here, as the host told
 constexpr int kReturnShortcut = 0;
 
 // The log and the input row, laid out and read as both windows do.
@@ -29,10 +31,10 @@ constexpr InputRow kInputRow = {kChatLogId, kSendButton, kInputField, kCrazySpee
 constexpr int kClientWindowX = 641;  // beside the host window, which stands at the left
 constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
-// Below these the input row would lie over "Sendeoptionen" (which ends at y 220), and the
-// log would grow narrower than the column beside it.
+// Below these the members list would shrink under one row above the input row, and the log
+// would grow narrower than the column beside it.
 constexpr int kClientMinInnerWidth = 400;
-constexpr int kClientMinInnerHeight = 260;
+constexpr int kClientMinInnerHeight = 320;
 
 // Opens the window at x 641, y 0 with its controls in table order, each disabled and chosen
 // as the table says right after its creation, and the Return shortcut last; then names the
@@ -42,7 +44,8 @@ void OpenClientWindow(Window& window);
 
 // Rebuilds the recipients: "Host", then every peer in order; afterwards none is selected.
 void RefreshRecipients(Window& window, std::span<const std::string> peers);
-// Fits the log and the input row to the inner size: moves controls 4, 6 and 5 in this order.
+// Fits the log and the input row to the inner size: moves controls 4, 6 and 5 in this order;
+// then the members group and its list, which fill the left column down to the input row.
 void LayOutClientWindow(Window& window, int width, int height);
 
 }  // namespace chat::client

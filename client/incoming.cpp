@@ -6,6 +6,7 @@
 #include "client/client_window.h"
 #include "client/join.h"
 #include "client/rejoin.h"
+#include "client/room.h"
 #include "core/control_table.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -32,12 +33,7 @@ void ServerEnded(ClientState& state, std::string_view) {
 
 void PeerJoined(ClientState& state, std::string_view message) {
   const ClientNewNotice notice = ReadClientNew(message);
-  if (SameText(notice.name, state.ownName)) return;
-  const std::string label = PeerLabel(notice.name, notice.address);
-  LogLine(state, label + " ist beigetreten!", notice.colour, true);
-  state.peers.push_back(label);
-  state.peerColours.push_back(notice.colour);
-  RefreshRecipients(state.frame.window, state.peers);
+  NotePresent(state, notice.name, notice.address, notice.colour);
 }
 
 void NameTaken(ClientState& state, std::string_view message) {

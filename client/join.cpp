@@ -8,6 +8,7 @@
 #include "client/client_window.h"
 #include "client/kept_settings.h"
 #include "client/rejoin.h"
+#include "client/room.h"
 #include "core/chat_input.h"
 #include "core/connection.h"
 #include "core/intake.h"
@@ -204,6 +205,7 @@ void LeaveServer(ClientState& state) {
   state.frame.window.SetEnabled(kInputField, true);
   state.frame.window.SetFocus(kInputField);
   state.connected = false;
+  ForgetMembers(state);
 }
 
 }  // namespace chat::client

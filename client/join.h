@@ -50,8 +50,9 @@ uint32_t JoinDueIn(const ClientState& state);
 void CancelJoin(ClientState& state);
 
 // Closes and forgets the connection and switches the window to the not-joined set, the
-// input field enabled as at start and focused. Logs nothing; name, colour, peers,
-// recipients and send options stay.
+// input field enabled as at start and focused, and forgets the members (ForgetMembers). Logs
+// nothing; name, colour, peers (for a host that tells no departures), recipients and send
+// options stay.
 void LeaveServer(ClientState& state);
 
 }  // namespace chat::client

@@ -24,14 +24,30 @@ std::string WithVisibleMarks(std::string_view text) {
   return shown;
 }
 
+namespace {
+
+// The line feed before a line unless the log is empty, and the stamp when asked.
+std::string LineStart(Window& window, const Clock& clock, bool stamped) {
+  std::string start(window.LogIsEmpty(kChatLogId) ? 0 : 1, '\n');
+  if (stamped) start += TimeStamp(clock.timeOfDay());
+  return start;
+}
+
+}  // namespace
+
 void AppendLogLine(Window& window, const Clock& clock, std::string_view text, ColourNumber colour,
                    bool stamped) {
-  std::string line(window.LogIsEmpty(kChatLogId) ? 0 : 1, '\n');
-  if (stamped) line += TimeStamp(clock.timeOfDay());
-  line += WithVisibleMarks(text);
+  const std::string line = LineStart(window, clock, stamped) + WithVisibleMarks(text);
   // A peer may send any number as a colour; the control only knows 24 bits of it.
   if (!line.empty()) window.AppendLogText(kChatLogId, line, colour & 0xFFFFFF);
   // One move to the end, whatever the length of the log.
+  window.ScrollLogToEnd(kChatLogId);
+}
+
+void AppendOperatorLogLine(Window& window, const Clock& clock, std::string_view name,
+                           std::string_view rest, ColourNumber colour, bool stamped) {
+  window.AppendOperatorText(kChatLogId, LineStart(window, clock, stamped), WithVisibleMarks(name),
+                            WithVisibleMarks(rest), colour & 0xFFFFFF);
   window.ScrollLogToEnd(kChatLogId);
 }
 

@@ -34,5 +34,9 @@ std::string TimeStamp(const TimeOfDay& time);
 // `colour` (its low 24 bits); then brings the last line into view.
 void AppendLogLine(Window& window, const Clock& clock, std::string_view text, ColourNumber colour,
                    bool stamped);
+// As AppendLogLine, for a line of the operator: `name` drawn as the operator's mark
+// (Window::AppendOperatorText) between the stamp and `rest`, all in `colour`.
+void AppendOperatorLogLine(Window& window, const Clock& clock, std::string_view name,
+                           std::string_view rest, ColourNumber colour, bool stamped);
 
 }  // namespace chat

@@ -24,6 +24,12 @@ void Log(HostState& host, std::string_view text, ColourNumber colour, bool stamp
   AppendLogLine(host.frame.window, host.frame.platform.clock, text, colour, stamped);
 }
 
+// The operator's own line, "Host" drawn as the operator's mark.
+void LogOperator(HostState& host, std::string_view line) {
+  AppendOperatorLogLine(host.frame.window, host.frame.platform.clock, kHostName,
+                        line.substr(kHostName.size()), kHostColour, true);
+}
+
 void SwitchChatControls(Window& window, bool open) {
   window.SetText(kServerButton, open ? "Close Server" : "Host");
   window.SetEnabled(kPortField, !open);
@@ -69,7 +75,7 @@ void CloseHostServer(HostState& host) {
 void BroadcastHostLine(HostState& host, std::string_view text) {
   const std::string line = ColorMessage(kHostColour, HostPublicLine(text));
   SendInTurnToAll(host, line);
-  Log(host, HostPublicLine(text), kHostColour, true);
+  LogOperator(host, HostPublicLine(text));
 }
 
 void SendHostLine(HostState& host) {
@@ -87,7 +93,7 @@ void SendHostLine(HostState& host) {
       return;
     }
     SendInTurn(host, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
-    Log(host, PersonalEcho(kHostName, recipient->name, text), kHostColour, true);
+    LogOperator(host, PersonalEcho(kHostName, recipient->name, text));
   }
   window.SetText(kInputField, "");
   window.SetFocus(kInputField);

@@ -3,6 +3,10 @@
 
 namespace chat {
 
+std::string OperatorAnnouncement(std::string_view line) {
+  return "Betreiber: " + std::string(line);
+}
+
 bool AnnouncePacer::QuietSince(uint32_t nowMs) const {
   return !spoken_ || static_cast<uint32_t>(nowMs - lastSpokenMs_) >= kQuietMs;
 }

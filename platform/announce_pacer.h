@@ -10,6 +10,9 @@
 
 namespace chat {
 
+// What a reader says for a line of the operator: that it is the operator's, then the line.
+std::string OperatorAnnouncement(std::string_view line);
+
 class AnnouncePacer {
  public:
   // The least time between two announcements.

@@ -103,6 +103,8 @@ class Window {
   // Speaks a line that arrived while the focus stays where it is; lines coming faster than a
   // reader can speak them are told by their number.
   virtual void Announce(std::string_view /*text*/) {}
+  // As Announce, for a line of the operator: the reader says first that it is the operator's.
+  virtual void AnnounceOperator(std::string_view text) { Announce(text); }
 
   // Controls, created in tab order; a number already taken keeps the control made first.
   // Calls naming a control that does not exist do nothing and read as empty, disabled,
@@ -133,6 +135,13 @@ class Window {
   // inside the text start new lines. Past kLogLineLimit lines or kLogByteLimit bytes (a side
   // may hold up to a quarter more first) the oldest lines are dropped.
   virtual void AppendLogText(int id, std::string_view text, int32_t colour) = 0;
+  // As AppendLogText of `before`, `name` and `after` in one colour, for a line of the
+  // operator: its name drawn as no other run is (bold, in the log's background colour on a box
+  // filled with `colour`), so that no name or colour a participant chooses can look like it.
+  virtual void AppendOperatorText(int id, std::string_view before, std::string_view name,
+                                  std::string_view after, int32_t colour) {
+    AppendLogText(id, std::string(before) + std::string(name) + std::string(after), colour);
+  }
   // Brings the last line into view while the reader follows the end (the view was at the end,
   // within a line). A reader who scrolled up keeps the view; a hint at the log's lower edge
   // counts the lines since, and takes the view to the end when clicked or on End.

@@ -90,6 +90,33 @@ TEST_F(ChatLogTest, WholeInsertionInTheLineColour) {
   EXPECT_EQ(runs[2].colour, 1362160);
 }
 
+// The operator's name is a run of its own, marked, between the line's start and the rest; no
+// other line has a marked run.
+TEST_F(ChatLogTest, AnOperatorLineMarksTheNameAlone) {
+  AppendOperatorLogLine(window, clock, "Host", ": erste", 1362160, false);
+  Append("Host: nachgemacht", 1362160, true);
+  AppendOperatorLogLine(window, clock, "Host", "-Personal: a\nb", 1362160 + (1 << 24), true);
+  static const LogRun kRuns[] = {
+      {"Host", 1362160, true},
+      {": erste", 1362160, false},
+      {"\n[09:05:03]: Host: nachgemacht", 1362160, false},
+      {"\n[09:05:03]: ", 1362160, false},
+      {"Host", 1362160, true},
+      {"-Personal: a\xB6"
+       "b",
+       1362160, false},
+  };
+  const HeadlessLog log = window.Log(kChatLogId);
+  ASSERT_EQ(log.runs.size(), std::size(kRuns));
+  for (std::size_t i = 0; i < log.runs.size(); ++i) {
+    EXPECT_EQ(log.runs[i].text, kRuns[i].text) << i;
+    EXPECT_EQ(log.runs[i].colour, kRuns[i].colour) << i;
+    EXPECT_EQ(log.runs[i].operatorName, kRuns[i].operatorName) << i;
+  }
+  EXPECT_EQ(log.lines, 3);
+  EXPECT_TRUE(log.scrolledToEnd);
+}
+
 TEST_F(ChatLogTest, ColoursOutsideTwentyFourBitsKeepTheirLowBits) {
   static const struct {
     const char* name;

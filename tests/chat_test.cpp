@@ -78,6 +78,8 @@ class ChatTest : public ::testing::Test {
     std::vector<Line> lines = log == 0 ? host->Lines() : clients[log - 1]->Lines();
     lines.erase(lines.begin(),
                 lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())));
+    // Whether the operator's name is marked depends on the wire; the room tests check it.
+    for (Line& line : lines) line.operatorName.clear();
     return lines;
   }
 
@@ -149,8 +151,11 @@ TEST_F(ChatTest, PublicLinesReachEverybodyInTheWritersColour) {
   EXPECT_EQ(Bob().window.Text(client::kInputField), "");
 
   HostSays("Willkommen");
+  // With the operator's mark or without, as the wire between the two allows.
+  const Line plain{"Host: Willkommen", kHostColour, true};
+  const Line marked{"Host: Willkommen", kHostColour, true, "Host"};
   for (auto& run : clients) {
-    EXPECT_TRUE(run->WaitForLine({"Host: Willkommen", kHostColour, true}));
+    EXPECT_TRUE(WaitUntil([&] { return run->HasLine(plain) || run->HasLine(marked); }));
   }
 }
 

@@ -3,6 +3,7 @@
 // rule, the lag banner, and the window events that the client ignores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -26,9 +27,9 @@ TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
   EXPECT_EQ(s.y, 0);
   EXPECT_EQ(s.innerWidth, 640);
   EXPECT_EQ(s.innerHeight, 350);
-  // The smallest size at which the input row stays below "Sendeoptionen".
+  // The smallest size at which the members list keeps a row above the input row.
   EXPECT_EQ(s.minInnerWidth, 400);
-  EXPECT_EQ(s.minInnerHeight, 260);
+  EXPECT_EQ(s.minInnerHeight, 320);
 }
 
 // What the user is shown at start; where each control stands is the window's table alone,
@@ -50,14 +51,17 @@ TEST(ClientWindowTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
       {12, "Server-IP:"},
       {kAddressField, "127.0.0.1"},
       {kReadAloudBox, "Vorlesen"},
+      {kMembersBox, "Teilnehmer"},
   };
   HeadlessWindow window;
   OpenClientWindow(window);
   std::vector<int> ids(15);
   std::iota(ids.begin(), ids.end(), 0);
+  ids.insert(ids.end(), {kMembersBox, kMembersList});
   EXPECT_EQ(window.ControlIds(), ids);
   EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
   EXPECT_EQ(window.Control(13)->kind, ControlKind::kAddressField);
+  EXPECT_EQ(window.Control(kMembersList)->kind, ControlKind::kListBox);
   EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
   for (const auto& c : kCaptions) EXPECT_EQ(window.Text(c.id), c.text) << c.id;
 }
@@ -72,7 +76,7 @@ TEST(ClientWindowTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast)
     if (id == 9) expected.push_back("check 9 1");
     if (id == 14) expected.push_back("check 14 1");
   }
-  expected.push_back("shortcut 0");
+  expected.insert(expected.end(), {"create 20", "create 21", "shortcut 0"});
   EXPECT_EQ(window.Journal(), expected);
 }
 
@@ -87,6 +91,7 @@ TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort
       {kPortField, "Port-Number", 3},       {kAddressField, "Server-IP", 12},
       {kChatLogId, "Chatverlauf", 0},       {kInputField, "Nachricht", 0},
       {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+      {kMembersList, "Teilnehmer", 0},
   };
   for (const auto& named : kNamed) {
     const HeadlessControl control = *window.Control(named.id);
@@ -160,9 +165,17 @@ TEST(ClientWindowTest, LayoutFollowsEveryResize) {
     EXPECT_EQ(std::vector<int>({input.x, input.y, input.width, input.height}),
               std::vector<int>({80, c.height - 30, c.width - 90, 20}))
         << c.name;
-    // The left column stays where it was made.
+    // The left column stays where it was made; the members fill it down to the input row.
     EXPECT_EQ(bench.window.Control(kJoinButton)->y, 30) << c.name;
     EXPECT_EQ(bench.window.Control(kRecipientCombo)->x, 60) << c.name;
+    const HeadlessControl group = *bench.window.Control(kMembersBox);
+    const HeadlessControl members = *bench.window.Control(kMembersList);
+    EXPECT_EQ(std::vector<int>({group.x, group.y, group.width, group.height}),
+              std::vector<int>({10, 226, 180, std::max(c.height - 266, 0)}))
+        << c.name;
+    EXPECT_EQ(std::vector<int>({members.x, members.y, members.width, members.height}),
+              std::vector<int>({20, 244, 160, std::max(c.height - 292, 0)}))
+        << c.name;
   }
 }
 
@@ -185,12 +198,12 @@ TEST(ClientWindowTest, EventsOfOtherControlsAndShortcutsChangeNothing) {
   bench.Start();
   bench.window.SetText(kInputField, "stays");
   const std::size_t journal = bench.window.Journal().size();
-  for (int id : {0, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
+  for (int id : {0, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, kMembersBox, kMembersList}) {
     bench.window.PushEvent({WindowEvent::Kind::kControl, id});
   }
   bench.window.PushEvent({WindowEvent::Kind::kShortcut, 7});
   bench.window.PushEvent({WindowEvent::Kind::kNone});
-  for (int pass = 0; pass < 14; ++pass) EXPECT_TRUE(bench.Pass());
+  for (int pass = 0; pass < 16; ++pass) EXPECT_TRUE(bench.Pass());
   EXPECT_EQ(bench.window.PendingEvents(), 0);
   // The frame's scroll is the only thing a pass may add; nothing here appends or changes.
   std::vector<std::string> after = bench.window.Journal();

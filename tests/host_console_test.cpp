@@ -108,7 +108,7 @@ TEST_F(HostConsoleTest, HostLineToAllGoesToEveryParticipantAndTheLog) {
   EXPECT_EQ(anna_.peer.Take(sent.size()), sent);
   EXPECT_EQ(bert_.peer.Take(sent.size()), sent);
   ASSERT_TRUE(run.WaitForLine("Host: hallo"));
-  EXPECT_EQ(run.Lines().back(), (LogLine{"Host: hallo", kHostColour, true}));
+  EXPECT_EQ(run.Lines().back(), (LogLine{"Host: hallo", kHostColour, true, "Host"}));
   EXPECT_TRUE(WaitUntil([&] { return run.window.Text(kInputField).empty(); }));
   EXPECT_TRUE(run.window.Control(kInputField)->focused);
 }
@@ -121,7 +121,7 @@ TEST_F(HostConsoleTest, HostLineToOneGoesToTheChosenRecipientOnly) {
   run.window.SetText(kInputField, "psst");
   run.window.PressReturn();
   ASSERT_TRUE(run.WaitForLine("Host->Bert: psst"));
-  EXPECT_EQ(run.Lines().back(), (LogLine{"Host->Bert: psst", kHostColour, true}));
+  EXPECT_EQ(run.Lines().back(), (LogLine{"Host->Bert: psst", kHostColour, true, "Host"}));
   SendMarker();
   EXPECT_EQ(bert_.peer.TakeThrough(Marker()),
             ColorMessage(kHostColour, "Host-Personal: psst") + Marker());
@@ -178,7 +178,8 @@ TEST_F(HostConsoleTest, BlankLinesAreNotSentAndStayInTheField) {
     run.window.SetChecked(kCrazySpeechBox, false);
     SendMarker();
     ASSERT_TRUE(WaitUntil([&] { return run.Lines().size() > before; })) << c.name;
-    EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{{"Host: marker", kHostColour, true}}))
+    EXPECT_EQ(run.LinesFrom(before),
+              (std::vector<LogLine>{{"Host: marker", kHostColour, true, "Host"}}))
         << c.name << ": nothing logged";
     EXPECT_EQ(anna_.peer.TakeThrough(Marker()), Marker()) << c.name << ": nothing sent";
     EXPECT_EQ(bert_.peer.TakeThrough(Marker()), Marker()) << c.name;
@@ -238,7 +239,8 @@ TEST_F(HostConsoleTest, KickSendsTheOrderAndForgetsTheParticipant) {
   EXPECT_EQ(anna_.peer.TakeThrough(Marker()),
             ColorMessage(200, "Bert wurde vom Host aus dem Chat geworfen!") + Marker());
   ASSERT_TRUE(run.WaitForLine("Host: marker"));
-  EXPECT_EQ(run.LinesFrom(before), (std::vector<LogLine>{{"Host: marker", kHostColour, true}}));
+  EXPECT_EQ(run.LinesFrom(before),
+            (std::vector<LogLine>{{"Host: marker", kHostColour, true, "Host"}}));
 }
 
 TEST_F(HostConsoleTest, GoodbyeTellsEveryoneAndEndsAfterAPause) {
@@ -263,7 +265,7 @@ TEST(HostClosedServerTest, ReturnLogsTheLineAndClosingSaysNoGoodbye) {
     LogLine line;
     const char* fieldAfter;
   } kCases[] = {
-      {"to all", kToAllOption, {"Host: x", kHostColour, true}, ""},
+      {"to all", kToAllOption, {"Host: x", kHostColour, true, "Host"}, ""},
       {"to one", kToOneOption, {kNoRecipient, kRed200, false}, "x"},
   };
   HostRun run;

@@ -17,7 +17,7 @@ constexpr ColourNumber kAnnaColour = 255;
 constexpr ColourNumber kBertColour = 65280;
 
 std::string Marker() { return ColorMessage(kHostColour, "Host: marker"); }
-const LogLine kMarkerLine{"Host: marker", kHostColour, true};
+const LogLine kMarkerLine{"Host: marker", kHostColour, true, "Host"};
 
 class HostRelayTest : public ::testing::Test {
  protected:

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,11 +20,13 @@
 #include "client/client_state.h"
 #include "client/client_window.h"
 #include "client/join.h"
+#include "client/room.h"
 #include "core/protocol.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/fake_net_stack.h"
 #include "platform/headless/headless_window.h"
 #include "platform/net.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/screenshot.h"
 #include "support/fake_host.h"
@@ -44,7 +48,7 @@ using chat::testing::TabWalk;
 using chat::testing::Type;
 using Kind = WindowEvent::Kind;
 
-constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21};
 
 // What the host receives as the login reply of "Eva" in green 200.
 constexpr std::string_view kEvaReply = "Eva|51200|deskbox|192.168.0.7";
@@ -138,7 +142,7 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->size(), QSize(640, 350));
   // The controls, the hidden notification that screen readers speak and the hidden label
   // that names the recipients for them.
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 17);
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 19);
   chat::testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }
@@ -149,9 +153,9 @@ TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrderServerIpAfterT
     int step;  // 0 at start, 1 joined, 2 left again
     std::vector<int> order;
   } kCases[] = {
-      {"at start", 0, {1, 2, 13, 4, 5, 14, 1}},
-      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 14, 1}},
-      {"left: the input field stays a stop", 2, {1, 2, 13, 4, 5, 14, 1}},
+      {"at start", 0, {1, 2, 13, 4, 5, 14, 21, 1}},
+      {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 14, 21, 1}},
+      {"left: the input field stays a stop", 2, {1, 2, 13, 4, 5, 14, 21, 1}},
   };
   for (const auto& c : kCases) {
     if (c.step == 1) Join();
@@ -210,12 +214,20 @@ TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
   static const chat::testing::ResizeCase kCases[] = {
       {"the creation size", 640, 480, 640, 480},
       {"maximised", 0, 0, 0, 0},
-      {"the smallest", 400, 260, 400, 260},
-      {"below the smallest", 300, 120, 400, 260},
+      {"the smallest", 400, 320, 400, 320},
+      {"below the smallest", 300, 120, 400, 320},
       {"back", 640, 350, 640, 350},
   };
-  chat::testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow,
-                                             kCases);
+  // Where the program's rule puts each control at that size.
+  auto placeAt = [](int id, int width, int height) {
+    HeadlessWindow laid;
+    OpenClientWindow(laid);
+    LayOutClientWindow(laid, width, height);
+    const HeadlessControl c = *laid.Control(id);
+    return QRect(c.x, c.y, c.width, c.height);
+  };
+  chat::testing::ExpectLayoutFollowsEachSize(window, state.frame, program, asked, kInputRow, kCases,
+                                             placeAt);
 }
 
 TEST_F(QtClientWindowTest, StartUpLinesInTheirColoursOnBlackInAMonospaceFont) {
@@ -289,11 +301,9 @@ TEST_F(QtClientWindowTest, ParticipantWorksWithTheKeyboardAlone) {
   QTest::keyClick(FocusWidget(), Qt::Key_Down);
   EXPECT_EQ(window.Text(kRecipientCombo), "Host");
 
-  // A personal line: round the end of the tab order to the input field.
-  Tab();
-  Tab();
-  Tab();
-  Tab();
+  // A personal line: round the end of the tab order (the members list last) to the input
+  // field.
+  for (int stop = 0; stop < 5; ++stop) Tab();
   ASSERT_EQ(Focused(), kInputField);
   Type(QStringLiteral("psst"));
   Press(FocusWidget(), Qt::Key_Return);
@@ -322,6 +332,100 @@ TEST_F(QtClientWindowTest, ColourChooserTakesReturnOnTheColourItOpenedOn) {
   EXPECT_EQ(state.ownColour, ColourPreset(state));
   ASSERT_TRUE(PassUntil([&] { return state.connected; }));
   EXPECT_TRUE(host.WaitFor("Eva|" + std::to_string(state.ownColour) + "|deskbox|192.168.0.7"));
+}
+
+// The share of the rectangle's pixels that are `colour`.
+double ShareOf(const QImage& picture, const QRect& rect, const QColor& colour) {
+  int hits = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) hits += picture.pixelColor(x, y) == colour;
+  }
+  return static_cast<double>(hits) / (rect.width() * rect.height());
+}
+
+// Who is here, as the host tells it: the members list and the "An" list; the operator's
+// line drawn bold in a box of its colour, which a participant's line of the same text and
+// colour does not have; the reader told it is the operator's.
+TEST_F(QtClientWindowTest, TheRoomAndTheOperatorsMark) {
+  Join();
+  auto* members = qobject_cast<QListWidget*>(window.control(kMembersList));
+  ASSERT_NE(members, nullptr);
+  auto* recipients = qobject_cast<QComboBox*>(window.control(kRecipientCombo));
+  ASSERT_NE(recipients, nullptr);
+  auto entries = [](auto* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    return texts;
+  };
+  auto memberTexts = [&] {
+    QStringList texts;
+    for (int i = 0; i < members->count(); ++i) texts << members->item(i)->text();
+    return texts;
+  };
+  ASSERT_TRUE(
+      host.Send("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280BOOT|CLIENT_NEW|Cleo|10.0.0.3|255"
+                "BOOT|CLIENT_NEW|Eva|192.168.0.7|51200"));
+  ASSERT_TRUE(PassUntil([&] { return members->count() == 3; }));
+  EXPECT_EQ(memberTexts(), (QStringList{"Bob - 10.0.0.2", "Cleo - 10.0.0.3", "Eva - 192.168.0.7"}));
+  EXPECT_EQ(entries(recipients), (QStringList{"Host", "Bob - 10.0.0.2", "Cleo - 10.0.0.3"}));
+  recipients->setCurrentIndex(2);
+  NoteDeparted(state, "Bob");
+  EXPECT_EQ(memberTexts(), (QStringList{"Cleo - 10.0.0.3", "Eva - 192.168.0.7"}));
+  EXPECT_EQ(entries(recipients), (QStringList{"Host", "Cleo - 10.0.0.3"}));
+  EXPECT_EQ(recipients->currentText(), QStringLiteral("Cleo - 10.0.0.3")) << "still chosen";
+
+  LogOperatorLine(state, "Host: Willkommen");
+  EXPECT_EQ(window.announcer()->lastSpoken(), QStringLiteral("Betreiber: Host: Willkommen"));
+  ASSERT_TRUE(host.Send("COLOR|1362160|Host: Willkommen"));
+  const QTextBlock imitation = [&] {
+    EXPECT_TRUE(PassUntil([&] {
+      return Log()->document()->lastBlock().text().endsWith(QStringLiteral("Host: Willkommen")) &&
+             Log()->document()->blockCount() >= 2 &&
+             Log()->document()->lastBlock().previous().text().endsWith(
+                 QStringLiteral("Host: Willkommen"));
+    }));
+    return Log()->document()->lastBlock();
+  }();
+  const QTextBlock marked = imitation.previous();
+  const QColor gold(240, 200, 20);
+  // The marked line: the stamp, "Host" bold in black on gold, the rest; the imitation one run.
+  std::vector<QTextCharFormat> formats;
+  QStringList parts;
+  for (auto it = marked.begin(); !it.atEnd(); ++it) {
+    parts << it.fragment().text();
+    formats.push_back(it.fragment().charFormat());
+  }
+  ASSERT_EQ(parts.size(), 3) << parts.join(u'|').toStdString();
+  EXPECT_EQ(parts[1], QStringLiteral("Host"));
+  EXPECT_EQ(parts[2], QStringLiteral(": Willkommen"));
+  EXPECT_EQ(formats[1].fontWeight(), QFont::Bold);
+  EXPECT_EQ(formats[1].background().color(), gold);
+  EXPECT_EQ(formats[1].foreground().color(), QColor(0, 0, 0));
+  for (int i : {0, 2}) {
+    EXPECT_NE(formats[i].fontWeight(), QFont::Bold) << i;
+    EXPECT_EQ(formats[i].background().style(), Qt::NoBrush) << i;
+    EXPECT_EQ(formats[i].foreground().color(), gold) << i;
+  }
+  EXPECT_EQ(imitation.begin().fragment().text(), imitation.text());
+
+  // On the screen: the mark's box is mostly gold, the imitation's name mostly black.
+  const std::string path = std::string(CHAT_PICTURE_DIR) + "/client-room.png";
+  ASSERT_TRUE(SaveWindowPicture(window, path)) << path;
+  const QImage picture(QString::fromStdString(path));
+  const qreal ratio = window.widget()->devicePixelRatio();
+  auto nameRect = [&](const QTextBlock& block) {
+    const int start = block.position() + static_cast<int>(parts[0].size());
+    QTextCursor from(Log()->document());
+    from.setPosition(start);
+    QTextCursor to(Log()->document());
+    to.setPosition(start + 4);
+    const QRect a = Log()->cursorRect(from), b = Log()->cursorRect(to);
+    const QPoint origin = Log()->viewport()->mapTo(window.widget(), QPoint(0, 0));
+    const QRect inView(QPoint(a.left() + 1, a.top() + 1), QPoint(b.left() - 1, a.bottom() - 1));
+    return QRect(inView.topLeft() * ratio, inView.bottomRight() * ratio).translated(origin * ratio);
+  };
+  EXPECT_GT(ShareOf(picture, nameRect(marked), gold), 0.5);
+  EXPECT_LT(ShareOf(picture, nameRect(imitation), gold), 0.5);
 }
 
 TEST_F(QtClientWindowTest, PictureOfTheStartedWindow) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/announce_pacer.h"
 #include "platform/net.h"
 
 namespace chat {
@@ -222,6 +223,10 @@ void HeadlessWindow::Announce(std::string_view text) {
   if (state_.open && !text.empty()) state_.announcements.emplace_back(text);
 }
 
+void HeadlessWindow::AnnounceOperator(std::string_view text) {
+  if (!text.empty()) Announce(OperatorAnnouncement(text));
+}
+
 void HeadlessWindow::CreateControl(const ControlSpec& spec) {
   std::lock_guard lock(mutex_);
   // A number already taken keeps the control made first, as on every side of the seam.
@@ -361,14 +366,29 @@ bool HeadlessWindow::LogIsEmpty(int id) {
 void HeadlessWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
-  if (e == nullptr || text.empty()) return;
-  e->log.runs.push_back({std::string(text), colour});
-  if (e->log.plainText.empty()) e->log.lines = 1;
-  e->log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  e->log.plainText += text;
-  TrimLog(e->log);
-  e->log.scrolledToEnd = false;
-  Note("append " + std::to_string(id));
+  if (e != nullptr) AppendRunLocked(*e, {std::string(text), colour});
+}
+
+void HeadlessWindow::AppendOperatorText(int id, std::string_view before, std::string_view name,
+                                        std::string_view after, int32_t colour) {
+  std::lock_guard lock(mutex_);
+  Entry* e = FindLog(id);
+  if (e == nullptr) return;
+  AppendRunLocked(*e, {std::string(before), colour});
+  AppendRunLocked(*e, {std::string(name), colour, true});
+  AppendRunLocked(*e, {std::string(after), colour});
+}
+
+void HeadlessWindow::AppendRunLocked(Entry& e, LogRun run) {
+  if (run.text.empty()) return;
+  const std::string_view text = run.text;
+  if (e.log.plainText.empty()) e.log.lines = 1;
+  e.log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  e.log.plainText += text;
+  Note((run.operatorName ? "mark " : "append ") + std::to_string(e.control.id));
+  e.log.runs.push_back(std::move(run));
+  TrimLog(e.log);
+  e.log.scrolledToEnd = false;
 }
 
 void HeadlessWindow::ScrollLogToEnd(int id) {

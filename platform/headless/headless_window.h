@@ -38,6 +38,7 @@ struct HeadlessControl {
 struct LogRun {
   std::string text;
   int32_t colour = 0;
+  bool operatorName = false;  // drawn as the operator's mark (AppendOperatorText)
 };
 
 // What a log control holds at one moment.
@@ -108,6 +109,8 @@ class HeadlessWindow final : public Window {
   void LinkLabel(int labelId, int controlId) override;
   void PlaceTabStopAfter(int id, int previousId) override;
   void Announce(std::string_view text) override;
+  // Records the text as a reader would hear it (OperatorAnnouncement).
+  void AnnounceOperator(std::string_view text) override;
   void CreateControl(const ControlSpec& spec) override;
   void SetText(int id, std::string_view text) override;
   std::string Text(int id) override;
@@ -125,6 +128,9 @@ class HeadlessWindow final : public Window {
   void WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) override;
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
+  // Three runs at once, the name's marked; the empty ones left out.
+  void AppendOperatorText(int id, std::string_view before, std::string_view name,
+                          std::string_view after, int32_t colour) override;
   void ScrollLogToEnd(int id) override;
   void SetLogBackground(int id, int32_t colour) override;
   // Gives false only while failFont is set, whether or not the control exists.
@@ -167,8 +173,8 @@ class HeadlessWindow final : public Window {
   // Every change the program made, in order, as short lines: "open Chat-Server",
   // "close", "create 4", "text 1 Host", "enable 5 0", "check 12 1", "clear 8",
   // "add 8 name", "select 8 0", "focus 5", "move 4 200 10 430 650", "append 4",
-  // "scroll 4", "background 4 0", "font 4 Fixedsys 12", "shortcut 0", "dialog error",
-  // "dialog name", "dialog colour", "repaint", "attention".
+  // "mark 4" (an operator's name), "scroll 4", "background 4 0", "font 4 Fixedsys 12", "shortcut
+  // 0", "dialog error", "dialog name", "dialog colour", "repaint", "attention".
   std::vector<std::string> Journal() const;
 
  private:
@@ -181,6 +187,7 @@ class HeadlessWindow final : public Window {
   Entry* FindLog(int id);  // only a control of the log kind
   const Entry* FindLog(int id) const;
   void Note(std::string line);
+  void AppendRunLocked(Entry& e, LogRun run);
   // Under the lock: queues the event and ends a wait in progress.
   void Enqueue(const WindowEvent& event);
   void ChooseOption(std::size_t index);

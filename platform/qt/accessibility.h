@@ -28,6 +28,8 @@ class Announcer final {
   explicit Announcer(QWidget* frame);
   // `text` is Windows-1252 bytes, as every text of the window seam.
   void Announce(std::string_view text);
+  // A line of the operator, said as such (OperatorAnnouncement).
+  void AnnounceOperator(std::string_view text) { Announce(OperatorAnnouncement(text)); }
   // What was spoken last (for tests), and how often anything was.
   QString lastSpoken() const { return lastSpoken_; }
   int spoken() const { return spoken_; }

@@ -236,6 +236,10 @@ void QtWindow::Announce(std::string_view text) {
   if (announcer_ != nullptr && !text.empty()) announcer_->Announce(text);
 }
 
+void QtWindow::AnnounceOperator(std::string_view text) {
+  if (announcer_ != nullptr && !text.empty()) announcer_->AnnounceOperator(text);
+}
+
 void QtWindow::CreateControl(const ControlSpec& spec) {
   if (frame_ == nullptr || Find(spec.id) != nullptr) return;
   const int id = spec.id;
@@ -349,6 +353,21 @@ void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
   format.setForeground(ColourOf(ReadableOnBlack(colour)));
   log->AppendRun(FromCp1252(text), format);
+}
+
+void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_view name,
+                                  std::string_view after, int32_t colour) {
+  auto* log = Widget<LogView>(id);
+  if (log == nullptr) return;
+  AppendLogText(id, before, colour);
+  if (!name.empty()) {
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    format.setForeground(log->palette().color(QPalette::Base));
+    format.setBackground(ColourOf(ReadableOnBlack(colour)));
+    log->AppendRun(FromCp1252(name), format);
+  }
+  AppendLogText(id, after, colour);
 }
 
 void QtWindow::ScrollLogToEnd(int id) {

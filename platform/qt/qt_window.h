@@ -51,6 +51,7 @@ class QtWindow final : public Window {
   void PlaceTabStopAfter(int id, int previousId) override;
   // Through a hidden notification (platform/qt/accessibility.h); nothing while not open.
   void Announce(std::string_view text) override;
+  void AnnounceOperator(std::string_view text) override;
   // The window's announcer, or null while it is not open (for tests).
   const Announcer* announcer() const { return announcer_.get(); }
 
@@ -71,6 +72,9 @@ class QtWindow final : public Window {
 
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
+  // The name bold, in the log's background colour on the colour: a filled box around it.
+  void AppendOperatorText(int id, std::string_view before, std::string_view name,
+                          std::string_view after, int32_t colour) override;
   void ScrollLogToEnd(int id) override;
   void SetLogBackground(int id, int32_t colour) override;
   // Makes the font whether or not the control exists; false only when Qt has no font or

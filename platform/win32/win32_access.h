@@ -27,6 +27,10 @@ class Access {
   // Speaks the text at the pace of AnnouncePacer, through a live region on `window`; the
   // lines held back are spoken at the window's timer.
   void Announce(HWND window, std::string_view text);
+  // A line of the operator, said as such (OperatorAnnouncement).
+  void AnnounceOperator(HWND window, std::string_view text) {
+    Announce(window, OperatorAnnouncement(text));
+  }
   // The window's WM_TIMER of this number.
   static constexpr UINT_PTR kTimer = 0xA11;
   void OnTimer(HWND window);

@@ -125,7 +125,8 @@ bool LogEmpty(HWND log) {
   return SendMessageA(log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0) <= 0;
 }
 
-void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size) {
+void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size,
+                    bool operatorName) {
   if (text.empty()) return;
   // The insertion point at the end would drag the view along to the end of a long line.
   POINT view{};
@@ -136,8 +137,12 @@ void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& s
   SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
   CHARFORMAT2A format{};
   format.cbSize = sizeof format;
-  format.dwMask = CFM_COLOR;
-  format.crTextColor = colour;
+  // Bold and the box are set for every run: text inserted at the end would take them over
+  // from the operator's name before it.
+  format.dwMask = CFM_COLOR | CFM_BOLD | CFM_BACKCOLOR;
+  format.dwEffects = operatorName ? CFE_BOLD : CFE_AUTOBACKCOLOR;
+  format.crTextColor = operatorName ? RGB(0, 0, 0) : colour;
+  format.crBackColor = operatorName ? colour : RGB(0, 0, 0);
   SendMessageA(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
   const std::string crlf = WithCrLf(text);
   SETTEXTEX insert{ST_SELECTION, kWindows1252};

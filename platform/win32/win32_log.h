@@ -20,8 +20,10 @@ struct LogSize {
   long chars = 0;
 };
 // Inserts Windows-1252 text at the end in one colour; a selection the user made is kept.
-// Past the seam's bounds by a quarter, the oldest lines go.
-void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size);
+// Past the seam's bounds by a quarter, the oldest lines go. The operator's name is drawn bold
+// in the log's black on a box filled with the colour.
+void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size,
+                    bool operatorName = false);
 void ScrollToEnd(HWND log);
 // Stops and restarts the log's drawing. Some rich edits (Wine's) paint every insertion at
 // once, which costs milliseconds a line; held, the lines of a pass are drawn at one paint.

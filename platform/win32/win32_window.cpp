@@ -400,6 +400,10 @@ void Win32Window::Announce(std::string_view text) {
   if (hwnd_ != nullptr) access_.Announce(hwnd_, text);
 }
 
+void Win32Window::AnnounceOperator(std::string_view text) {
+  if (hwnd_ != nullptr) access_.AnnounceOperator(hwnd_, text);
+}
+
 void Win32Window::CreateControl(const ControlSpec& spec) {
   if (hwnd_ == nullptr || Find(spec.id) != nullptr) return;
   const bool option = spec.kind == ControlKind::kOptionButton;
@@ -565,12 +569,24 @@ bool Win32Window::LogIsEmpty(int id) {
 }
 
 void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
+  AppendRun(id, text, colour, false);
+}
+
+void Win32Window::AppendOperatorText(int id, std::string_view before, std::string_view name,
+                                     std::string_view after, int32_t colour) {
+  AppendRun(id, before, colour, false);
+  AppendRun(id, name, colour, true);
+  AppendRun(id, after, colour, false);
+}
+
+void Win32Window::AppendRun(int id, std::string_view text, int32_t colour, bool operatorName) {
   Control* c = Find(id);
   if (c == nullptr || c->kind != ControlKind::kLog || text.empty()) return;
   if (!c->drawingHeld) win32::HoldDrawing(c->hwnd);
   c->drawingHeld = true;
   // Drawn readable on the black log, as on the other sides; the number itself is unchanged.
-  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(ReadableOnBlack(colour)), c->logSize);
+  win32::AppendColoured(c->hwnd, text, static_cast<COLORREF>(ReadableOnBlack(colour)), c->logSize,
+                        operatorName);
 }
 
 void Win32Window::ScrollLogToEnd(int id) {

@@ -49,6 +49,7 @@ class Win32Window final : public Window {
   void PlaceTabStopAfter(int id, int previousId) override;
   // Through a hidden live region.
   void Announce(std::string_view text) override;
+  void AnnounceOperator(std::string_view text) override;
 
   // Does nothing while the window is not open or when the number is taken.
   void CreateControl(const ControlSpec& spec) override;
@@ -67,6 +68,8 @@ class Win32Window final : public Window {
 
   bool LogIsEmpty(int id) override;
   void AppendLogText(int id, std::string_view text, int32_t colour) override;
+  void AppendOperatorText(int id, std::string_view before, std::string_view name,
+                          std::string_view after, int32_t colour) override;
   void ScrollLogToEnd(int id) override;
   void SetLogBackground(int id, int32_t colour) override;
   // Makes the font whether or not the control exists; false when the system cannot.
@@ -102,6 +105,7 @@ class Win32Window final : public Window {
   void Pump();
   // Lets the logs that took lines draw them at their next paint.
   void DrawLogs();
+  void AppendRun(int id, std::string_view text, int32_t colour, bool operatorName);
   void Queue(const WindowEvent& event) { events_.push_back(event); }
   Control* Find(int id);
   const Control* Find(int id) const;

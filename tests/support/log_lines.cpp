@@ -9,7 +9,8 @@ namespace chat::testing {
 
 void PrintTo(const LogLine& line, std::ostream* out) {
   *out << "{\"" << line.text.substr(0, 200) << (line.text.size() > 200 ? "...\", " : "\", ")
-       << line.colour << (line.stamped ? ", stamped}" : "}");
+       << line.colour << (line.stamped ? ", stamped" : "")
+       << (line.operatorName.empty() ? "" : ", marked " + line.operatorName) << "}";
 }
 
 bool StartsWithStamp(std::string_view text) {
@@ -22,29 +23,46 @@ bool StartsWithStamp(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// Whether the run goes on with the line before: an operator's name and what follows it.
+bool Continues(const HeadlessLog& log, std::size_t run) {
+  return run > 0 && (log.runs[run].operatorName || log.runs[run - 1].operatorName);
+}
+
+}  // namespace
+
 std::vector<LogLine> LogLines(const HeadlessLog& log) {
   std::vector<LogLine> lines;
-  for (const LogRun& run : log.runs) {
+  std::vector<std::string> shown;  // with their stamps, as the runs came
+  for (std::size_t i = 0; i < log.runs.size(); ++i) {
+    const LogRun& run = log.runs[i];
     std::string_view text = run.text;
-    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-    LogLine line;
-    line.colour = run.colour;
-    line.stamped = StartsWithStamp(text);
-    line.text = line.stamped ? text.substr(12) : text;
-    lines.push_back(line);
+    if (Continues(log, i) && !lines.empty()) {
+      shown.back() += text;
+    } else {
+      if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+      lines.push_back({});
+      lines.back().colour = run.colour;
+      shown.emplace_back(text);
+    }
+    if (run.operatorName) lines.back().operatorName = run.text;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i].stamped = StartsWithStamp(shown[i]);
+    lines[i].text = lines[i].stamped ? shown[i].substr(12) : shown[i];
   }
   return lines;
 }
 
 std::string LogShapeFault(const HeadlessLog& log, std::string_view stamp) {
-  bool first = true;
-  for (const LogRun& run : log.runs) {
-    std::string_view text = run.text;
-    if (!first) {
+  for (std::size_t i = 0; i < log.runs.size(); ++i) {
+    if (Continues(log, i)) continue;
+    std::string_view text = log.runs[i].text;
+    if (i > 0) {
       if (!text.starts_with('\n')) return "a log line does not start a new line";
       text.remove_prefix(1);
     }
-    first = false;
     if (!stamp.empty() && !text.starts_with(stamp)) return "a log line has no stamp";
   }
   return "";

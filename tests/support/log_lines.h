@@ -17,6 +17,8 @@ struct LogLine {
   std::string text;  // without the stamp
   ColourNumber colour = 0;
   bool stamped = false;
+  // The part of the text drawn as the operator's mark ("Host"), "" for none.
+  std::string operatorName = {};
   bool operator==(const LogLine&) const = default;
 };
 
@@ -26,11 +28,12 @@ void PrintTo(const LogLine& line, std::ostream* out);
 // Whether the text starts with a stamp "[hh:mm:ss]: ".
 bool StartsWithStamp(std::string_view text);
 
-// Every line of a log, one per appended run.
+// Every line of a log: one per appended run, but for an operator's line, whose name and the
+// run after it continue the run before.
 std::vector<LogLine> LogLines(const HeadlessLog& log);
 
-// What is wrong with the shape of the log, "" when nothing: every run after the first starts
-// a new line and, when `stamp` is given, every line starts with it.
+// What is wrong with the shape of the log, "" when nothing: every line after the first starts
+// on a new line and, when `stamp` is given, every line starts with it.
 std::string LogShapeFault(const HeadlessLog& log, std::string_view stamp = {});
 
 // The lines of a program window's chat log from position `from` on.

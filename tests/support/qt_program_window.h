@@ -60,7 +60,8 @@ inline bool IsOfKind(QWidget* w, ControlKind kind) {
     }
     case ControlKind::kLog: {
       auto* log = qobject_cast<QPlainTextEdit*>(w);
-      return log != nullptr && log->isReadOnly() && log->lineWrapMode() == QPlainTextEdit::WidgetWidth;
+      return log != nullptr && log->isReadOnly() &&
+             log->lineWrapMode() == QPlainTextEdit::WidgetWidth;
     }
     case ControlKind::kListBox: {
       auto* list = qobject_cast<QListWidget*>(w);
@@ -236,10 +237,11 @@ struct ResizeCase {
 // Brings the window to each size and runs the program's passes until the log fits it. Then
 // the window has the size shown, the log and the input row follow the rule, no control lies
 // over another, and the others stand where `asked` (the program's own calls on a headless
-// window) has them.
-inline void ExpectLayoutFollowsEachSize(QtWindow& window, Frame& frame, const Program& program,
-                                        const HeadlessWindow& asked, const InputRow& row,
-                                        std::span<const ResizeCase> cases) {
+// window) has them, or, for a window whose rule moves more, where `placeAt` gives for the size.
+inline void ExpectLayoutFollowsEachSize(
+    QtWindow& window, Frame& frame, const Program& program, const HeadlessWindow& asked,
+    const InputRow& row, std::span<const ResizeCase> cases,
+    const std::function<QRect(int id, int width, int height)>& placeAt = {}) {
   QWidget* widget = window.widget();
   const std::vector<int> ids = asked.ControlIds();
   for (const ResizeCase& c : cases) {
@@ -264,8 +266,9 @@ inline void ExpectLayoutFollowsEachSize(QtWindow& window, Frame& frame, const Pr
     for (int id : ids) {
       if (id == row.log || id == row.sendButton || id == row.inputField) continue;
       const HeadlessControl made = *asked.Control(id);
-      EXPECT_EQ(window.control(id)->geometry(), QRect(made.x, made.y, made.width, made.height))
-          << c.name << " " << id;
+      const QRect place =
+          placeAt ? placeAt(id, w, h) : QRect(made.x, made.y, made.width, made.height);
+      EXPECT_EQ(window.control(id)->geometry(), place) << c.name << " " << id;
     }
   }
 }

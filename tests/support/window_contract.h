@@ -119,6 +119,19 @@ TYPED_TEST_P(WindowContractTest, TheLogKeepsItsNewestLinesWithinItsBound) {
   EXPECT_LE(oldest, kLines - kLogLineLimit) << front;
 }
 
+// An operator's line reads as its parts joined, and the text after it starts no new line of
+// its own; the empty parts add nothing.
+TYPED_TEST_P(WindowContractTest, AnOperatorsLineReadsAsItsPartsJoined) {
+  Window& w = this->window_;
+  w.AppendLogText(kLogId, "Anna: hallo", 255);
+  w.AppendOperatorText(kLogId, "\n[09:05:03]: ", "Host", ": Willkommen", 1362160);
+  w.AppendOperatorText(kLogId, "", "Host", "", 1362160);
+  w.AppendLogText(kLogId, "\nBob: ja", 255);
+  std::string text = w.Text(kLogId);
+  std::erase(text, '\r');  // the rich edit reads its breaks back as CR LF
+  EXPECT_EQ(text, "Anna: hallo\n[09:05:03]: Host: WillkommenHost\nBob: ja");
+}
+
 // The answer as one mark a socket: "r" readable, "w" writable, "rw" both, "-" neither.
 inline std::string Marks(const std::vector<SocketInterest>& sockets) {
   std::string marks;
@@ -211,6 +224,7 @@ REGISTER_TYPED_TEST_SUITE_P(WindowContractTest, ControlsKeepWhatTheyAreGiven,
                             MissingControlsDoNothingAndATakenNumberKeepsTheFirst,
                             ReadTextsAreCutAtTheLimit, TheLogKeepsItsNewestLinesWithinItsBound,
                             TheWaitEndsAtOnceForAnEventOrASocketAndElseAtItsTime,
-                            TheWaitSaysWhichSocketsAreReadableOrWritable);
+                            TheWaitSaysWhichSocketsAreReadableOrWritable,
+                            AnOperatorsLineReadsAsItsPartsJoined);
 
 }  // namespace chat::testing

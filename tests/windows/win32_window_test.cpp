@@ -33,6 +33,7 @@ namespace chat {
 namespace {
 
 using K = ControlKind;
+constexpr int32_t kHostColourNumber = 1362160;  // 240, 200, 20
 
 std::string ClassOf(HWND hwnd) {
   char name[64] = {};
@@ -269,10 +270,10 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
   Drain();
   ShowWindow(window.handle(), SW_SHOW);
   SetForegroundWindow(window.handle());
-  // Server-IP right behind the port, "Vorlesen" last.
-  const int kWalk[] = {client::kJoinButton, client::kPortField,  client::kAddressField,
-                       kChatLogId,          client::kInputField, client::kReadAloudBox,
-                       client::kJoinButton};
+  // Server-IP right behind the port, "Vorlesen" and the members list last.
+  const int kWalk[] = {client::kJoinButton,  client::kPortField,  client::kAddressField,
+                       kChatLogId,           client::kInputField, client::kReadAloudBox,
+                       client::kMembersList, client::kJoinButton};
   window.SetFocus(kWalk[0]);
   for (std::size_t i = 1; i < std::size(kWalk); ++i) {
     PressKey(GetFocus(), VK_TAB);
@@ -556,6 +557,43 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   // Fixedsys lacks the euro sign: the first face that has every Windows-1252 character.
   EXPECT_STREQ(font.szFaceName, "Consolas");
   EXPECT_EQ(SendMessageA(log, EM_GETOPTIONS, 0, 0) & ECO_READONLY, ECO_READONLY);
+}
+
+// The operator's name bold in black on a box of its colour; what stands around it, and the
+// line after it, plain again.
+TEST_F(Win32WindowTest, TheOperatorsNameIsMarkedAndNothingElse) {
+  OpenHostWindow(window);
+  window.SetLogBackground(kChatLogId, 0);
+  AppendLogLine(window, clock.AsClock(), "Anna: hallo", 255, false);
+  AppendOperatorLogLine(window, clock.AsClock(), "Host", ": Willkommen", kHostColourNumber, false);
+  AppendLogLine(window, clock.AsClock(), "Host: nachgemacht", kHostColourNumber, false);
+  HWND log = window.control(kChatLogId);
+  const struct {
+    int from, to;  // characters, each line break one
+    bool marked;
+  } kParts[] = {
+      {0, 11, false},   // Anna: hallo
+      {12, 16, true},   // Host
+      {16, 28, false},  // : Willkommen
+      {29, 46, false},  // Host: nachgemacht
+  };
+  const COLORREF gold = static_cast<COLORREF>(kHostColourNumber);
+  for (const auto& part : kParts) {
+    SendMessageA(log, EM_SETSEL, part.from, part.to);
+    CHARFORMAT2A format{};
+    format.cbSize = sizeof format;
+    SendMessageA(log, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    const bool bold = (format.dwEffects & CFE_BOLD) != 0;
+    const bool autoBack = (format.dwEffects & CFE_AUTOBACKCOLOR) != 0;
+    EXPECT_EQ(bold, part.marked) << part.from;
+    EXPECT_EQ(autoBack, !part.marked) << part.from;
+    if (part.marked) {
+      EXPECT_EQ(format.crBackColor, gold);
+      EXPECT_EQ(format.crTextColor, RGB(0, 0, 0));
+    } else if (part.from > 0) {
+      EXPECT_EQ(format.crTextColor, gold) << part.from;
+    }
+  }
 }
 
 TEST_F(Win32WindowTest, NameBoxGivesTheTextOnReturnAndNothingOnEscape) {
