@@ -28,7 +28,7 @@ TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
   EXPECT_EQ(s.innerHeight, 350);
   // The smallest size at which the input row stays below "Sendeoptionen".
   EXPECT_EQ(s.minInnerWidth, 400);
-  EXPECT_EQ(s.minInnerHeight, 260);
+  EXPECT_EQ(s.minInnerHeight, 290);
 }
 
 // What the user is shown at start; where each control stands is the window's table alone,
@@ -50,13 +50,18 @@ TEST(ClientWindowTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
       {12, "Server-IP:"},
       {kAddressField, "127.0.0.1"},
       {kReadAloudBox, "Vorlesen"},
+      {kFoundHosts, ""},
+      {kSearchButton, "Suchen"},
   };
   HeadlessWindow window;
   OpenClientWindow(window);
   std::vector<int> ids(15);
   std::iota(ids.begin(), ids.end(), 0);
+  ids.push_back(kFoundHosts);
+  ids.push_back(kSearchButton);
   EXPECT_EQ(window.ControlIds(), ids);
   EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
+  EXPECT_EQ(window.Control(kFoundHosts)->kind, ControlKind::kDropDownList);
   EXPECT_EQ(window.Control(13)->kind, ControlKind::kAddressField);
   EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
   for (const auto& c : kCaptions) EXPECT_EQ(window.Text(c.id), c.text) << c.id;
@@ -72,6 +77,8 @@ TEST(ClientWindowTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast)
     if (id == 9) expected.push_back("check 9 1");
     if (id == 14) expected.push_back("check 14 1");
   }
+  expected.push_back("create 16");
+  expected.push_back("create 15");
   expected.push_back("shortcut 0");
   EXPECT_EQ(window.Journal(), expected);
 }
@@ -87,6 +94,7 @@ TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort
       {kPortField, "Port-Number", 3},       {kAddressField, "Server-IP", 12},
       {kChatLogId, "Chatverlauf", 0},       {kInputField, "Nachricht", 0},
       {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+      {kSearchButton, "Suchen", 0},         {kFoundHosts, "Gefundene Server", 0},
   };
   for (const auto& named : kNamed) {
     const HeadlessControl control = *window.Control(named.id);
@@ -95,6 +103,8 @@ TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort
     EXPECT_EQ(control.labelId, named.label) << named.id;
   }
   EXPECT_EQ(window.Control(kAddressField)->tabStopAfter, kPortField);
+  EXPECT_EQ(window.Control(kSearchButton)->tabStopAfter, kAddressField);
+  EXPECT_EQ(window.Control(kFoundHosts)->tabStopAfter, kSearchButton);
 }
 
 TEST(ClientWindowTest, NoControlWithoutAWindow) {
