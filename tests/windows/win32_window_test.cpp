@@ -248,11 +248,25 @@ TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
     EXPECT_EQ(event.kind, WindowEvent::Kind::kControl) << button;
     EXPECT_EQ(event.id, button);
   }
-  // Escape in the port field is the dialog manager's IDCANCEL, which is also the port
-  // field's number: it must not pass for a control event.
+  // Escape is the window's own event, never the dialog manager's IDCANCEL, which is also
+  // the port field's number.
   window.SetFocus(kPortField);
   PressKey(window.control(kPortField), VK_ESCAPE);
+  event = Next();
+  EXPECT_EQ(event.kind, WindowEvent::Kind::kEscape);
   EXPECT_EQ(Next().kind, WindowEvent::Kind::kNone);
+  // The user's choice in a drop-down list is its control event; the program's is none.
+  window.SetEnabled(kRecipientCombo, true);
+  window.AddEntry(kRecipientCombo, "a");
+  window.AddEntry(kRecipientCombo, "b");
+  window.SelectEntry(kRecipientCombo, 0);
+  EXPECT_EQ(Next().kind, WindowEvent::Kind::kNone);
+  window.SetFocus(kRecipientCombo);
+  PressKey(window.control(kRecipientCombo), VK_DOWN);
+  event = Next();
+  EXPECT_EQ(event.kind, WindowEvent::Kind::kControl);
+  EXPECT_EQ(event.id, kRecipientCombo);
+  EXPECT_EQ(window.Text(kRecipientCombo), "b");
 
   PostMessageA(window.handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(Next().kind, WindowEvent::Kind::kClose);
@@ -269,10 +283,10 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
   Drain();
   ShowWindow(window.handle(), SW_SHOW);
   SetForegroundWindow(window.handle());
-  // Server-IP right behind the port, "Vorlesen" last.
-  const int kWalk[] = {client::kJoinButton, client::kPortField,  client::kAddressField,
-                       kChatLogId,          client::kInputField, client::kReadAloudBox,
-                       client::kJoinButton};
+  // Server-IP right behind the port, then "Suchen" and the hosts found, "Vorlesen" last.
+  const int kWalk[] = {client::kJoinButton,   client::kPortField,    client::kAddressField,
+                       client::kSearchButton, client::kFoundHosts,   kChatLogId,
+                       client::kInputField,   client::kReadAloudBox, client::kJoinButton};
   window.SetFocus(kWalk[0]);
   for (std::size_t i = 1; i < std::size(kWalk); ++i) {
     PressKey(GetFocus(), VK_TAB);
