@@ -221,6 +221,42 @@ TEST_F(Win32WindowTest, ClientWindowIsMadeAsItsTableSays) {
   EXPECT_EQ(window.Text(client::kAddressField), "127.0.0.1");
 }
 
+// Laid out at their smallest sizes, no control of either window lies over another; one
+// inside a group box is where it belongs.
+TEST_F(Win32WindowTest, NoControlLiesOverAnotherAtTheSmallestSize) {
+  const struct {
+    void (*open)(Window&);
+    void (*layOut)(Window&, int, int);
+    int width, height;
+  } kWindows[] = {
+      {OpenHostWindow, LayOutHostWindow, kHostMinInnerWidth, kHostMinInnerHeight},
+      {client::OpenClientWindow, client::LayOutClientWindow, client::kClientMinInnerWidth,
+       client::kClientMinInnerHeight},
+  };
+  for (const auto& w : kWindows) {
+    Win32Window shown;
+    w.open(shown);
+    w.layOut(shown, w.width, w.height);
+    HeadlessWindow asked;
+    w.open(asked);
+    const std::vector<int> ids = asked.ControlIds();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      for (std::size_t j = i + 1; j < ids.size(); ++j) {
+        const RECT a = InnerRect(shown.control(ids[i]));
+        const RECT b = InnerRect(shown.control(ids[j]));
+        RECT both{};
+        if (!IntersectRect(&both, &a, &b)) continue;
+        const bool aGroup = asked.Control(ids[i])->kind == K::kGroupBox;
+        const bool bGroup = asked.Control(ids[j])->kind == K::kGroupBox;
+        const RECT& inner = aGroup ? b : a;
+        if (aGroup != bGroup && EqualRect(&both, &inner)) continue;
+        ADD_FAILURE() << ids[i] << "/" << ids[j] << " at " << w.width << " x " << w.height;
+      }
+    }
+    shown.Close();
+  }
+}
+
 TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
   OpenHostWindow(window);
   Drain();
