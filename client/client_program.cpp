@@ -73,7 +73,7 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
 }  // namespace
 
 void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answer) {
-  AdvanceHostSearch(state);
+  AdvanceHostSearch(state, answer);
   if (!state.connected) {
     Joining(state) ? AdvanceJoin(state) : AdvanceRejoin(state);
     return;

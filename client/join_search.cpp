@@ -70,10 +70,11 @@ void StartHostSearch(ClientState& state) {
   Ask(state);
 }
 
-void AdvanceHostSearch(ClientState& state) {
+void AdvanceHostSearch(ClientState& state, std::span<const SocketInterest> answer) {
   if (state.search.socket == 0) return;
   const DatagramSeam& udp = state.frame.platform.udp;
-  for (int i = 0; i < kMostAnswersPerPass; ++i) {
+  const bool said = DatagramsSaid(answer, state.search.socket);
+  for (int i = 0; said && i < kMostAnswersPerPass; ++i) {
     const Datagram datagram = udp.receive(state.search.socket);
     if (!datagram.taken) break;
     if (datagram.oversize) continue;

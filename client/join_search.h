@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "client/client_state.h"
 
@@ -17,9 +19,9 @@ constexpr int kMostAnswersPerPass = 16;
 
 // "Suchen": opens the socket the first time, then asks at once on the port field's port.
 void StartHostSearch(ClientState& state);
-// Takes the answers that wait and lists new hosts; asks again when a round is due while the
-// client is neither joined nor joining.
-void AdvanceHostSearch(ClientState& state);
+// Takes the answers that wait (when the pass's wait found some) and lists new hosts; asks
+// again when a round is due while the client is neither joined nor joining.
+void AdvanceHostSearch(ClientState& state, std::span<const SocketInterest> answer);
 // Milliseconds until the next question is due; kNeverDue while none is.
 uint32_t HostSearchDueIn(const ClientState& state);
 // The chosen entry of the list into the address field and the port field.

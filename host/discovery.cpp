@@ -31,9 +31,9 @@ void CloseDiscovery(HostState& host) {
   host.discovery.socket = 0;
 }
 
-void AnswerQuestions(HostState& host) {
+void AnswerQuestions(HostState& host, std::span<const SocketInterest> answer) {
   HostDiscovery& discovery = host.discovery;
-  if (discovery.socket == 0) return;
+  if (discovery.socket == 0 || !DatagramsSaid(answer, discovery.socket)) return;
   const DatagramSeam& udp = host.frame.platform.udp;
   for (int i = 0; i < kMostQuestionsPerPass; ++i) {
     const Datagram datagram = udp.receive(discovery.socket);

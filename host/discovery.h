@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/discovery.h"
@@ -25,8 +26,9 @@ constexpr int kMostQuestionsPerPass = 16;
 // another program) and then simply goes unfound.
 void OpenDiscovery(HostState& host, uint16_t port);
 void CloseDiscovery(HostState& host);
-// Takes what waits on the socket and answers each well-formed question the limits allow.
-void AnswerQuestions(HostState& host);
+// Takes what waits on the socket, when the pass's wait found some, and answers each
+// well-formed question the limits allow.
+void AnswerQuestions(HostState& host, std::span<const SocketInterest> answer);
 // The socket for the pass's wait, while it is open.
 void AppendDiscoverySocket(const HostState& host, std::vector<SocketInterest>& sockets);
 

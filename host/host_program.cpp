@@ -77,7 +77,7 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   if (!state.serverOpen) return;
-  AnswerQuestions(state);
+  AnswerQuestions(state, answer);
   TakeAnswer(state.server, answer);
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);

@@ -25,6 +25,13 @@ DatagramSeam RealDatagrams() {
   return DatagramSeam{UdpOpen, UdpSendTo, UdpReceive, BroadcastAddresses, NetClose};
 }
 
+bool DatagramsSaid(std::span<const SocketInterest> answer, SocketId socket) {
+  for (const SocketInterest& s : answer) {
+    if (s.socket == socket) return s.readable;
+  }
+  return true;
+}
+
 DatagramSeam NoDatagrams() {
   return DatagramSeam{
       [](uint16_t) -> SocketId { return 0; },

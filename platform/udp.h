@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,9 @@ struct DatagramSeam {
 DatagramSeam RealDatagrams();
 // A seam whose open always fails: a program given it never speaks on the side channel.
 DatagramSeam NoDatagrams();
+
+// Whether the pass's wait found datagrams on the socket; true when its answer does not name
+// the socket (a step called without one), so that such a step still looks.
+bool DatagramsSaid(std::span<const SocketInterest> answer, SocketId socket);
 
 }  // namespace chat

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +159,19 @@ TEST_F(HostDiscoveryTest, TheServerOpensWhenTheDatagramPortCannotBeHad) {
   EXPECT_TRUE(host->serverOpen);
   udp.Arrive(From(kAsker, QuestionDatagram()));
   EXPECT_TRUE(Step().empty());
+}
+
+// The wait's answer says when to read: a pass whose wait found nothing on the socket makes
+// no call on it.
+TEST_F(HostDiscoveryTest, TheSocketIsReadWhenThePassesWaitFoundDatagrams) {
+  Open();
+  udp.Arrive(From(kAsker, QuestionDatagram()));
+  SocketInterest said{udp.openSocket()};
+  HostNetworkStep(*host, std::span<const SocketInterest>(&said, 1));
+  EXPECT_TRUE(udp.TakeSent().empty());
+  said.readable = true;
+  HostNetworkStep(*host, std::span<const SocketInterest>(&said, 1));
+  EXPECT_EQ(udp.TakeSent().size(), 1u);
 }
 
 TEST_F(HostDiscoveryTest, TheOpenSocketIsWatchedByThePassesWait) {

@@ -22,6 +22,11 @@ void FakeDatagrams::Arrive(Datagram datagram) {
   std::lock_guard lock(mutex_);
   datagram.taken = true;
   arriving_.push_back(std::move(datagram));
+  if (socket_ != 0) Mark();
+}
+
+void FakeDatagrams::Mark() {
+  UdpSendTo(socket_, AddressFromBytes(127, 0, 0, 1), UdpBoundPort(socket_), "x");
 }
 
 std::vector<FakeDatagrams::Sent> FakeDatagrams::TakeSent() {
@@ -46,6 +51,9 @@ DatagramSeam FakeDatagrams::AsSeam() {
     if (failOpen) return 0;
     socket_ = UdpOpen(0);
     port_ = port;
+    if (socket_ != 0) {
+      for (std::size_t i = 0; i < arriving_.size(); ++i) Mark();
+    }
     return socket_;
   };
   seam.sendTo = [this](SocketId, uint32_t address, uint16_t port, std::string_view bytes) {
@@ -53,8 +61,11 @@ DatagramSeam FakeDatagrams::AsSeam() {
     sent_.push_back(Sent{address, port, std::string(bytes)});
     return true;
   };
-  seam.receive = [this](SocketId) {
+  seam.receive = [this](SocketId socket) {
     std::lock_guard lock(mutex_);
+    // A marker per datagram handed in; all of them once none is left.
+    do {
+    } while (UdpReceive(socket).taken && arriving_.empty());
     if (arriving_.empty()) return Datagram{};
     Datagram datagram = std::move(arriving_.front());
     arriving_.pop_front();

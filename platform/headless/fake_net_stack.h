@@ -25,9 +25,10 @@ struct FakeNetStack {
   NetStack AsNetStack();
 };
 
-// Datagrams for a program on the test's side of the seam. The socket it opens is a real,
-// idle UDP socket, so that the pass's wait can watch it; what it receives is `arriving`, and
-// what it sends is kept in `sent`. Thread-safe.
+// Datagrams for a program on the test's side of the seam. The socket it opens is a real UDP
+// socket that nothing reaches from outside: each datagram handed in puts a one-byte marker on
+// it, so that the pass's wait finds it readable; what the program receives is what was handed
+// in, and what it sends is kept. Thread-safe.
 struct FakeDatagrams {
   struct Sent {
     uint32_t address = 0;
@@ -46,6 +47,7 @@ struct FakeDatagrams {
   DatagramSeam AsSeam();
 
  private:
+  void Mark();  // one marker on the socket, with the lock held
   mutable std::mutex mutex_;
   std::deque<Datagram> arriving_;
   std::vector<Sent> sent_;
