@@ -1,6 +1,7 @@
 // The client's dispatch of network and window events, and its run inside the frame.
 #include "client/client_program.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "client/client_window.h"
 #include "client/incoming.h"
 #include "client/join.h"
+#include "client/join_search.h"
 #include "client/kept_settings.h"
 #include "client/rejoin.h"
 #include "client/sending.h"
@@ -22,6 +24,22 @@ constexpr std::string_view kLostLine = "Die Verbindung zum Server wurde unterbro
 
 bool Join(ClientState& state, const WindowEvent&) {
   HandleJoinButton(state);
+  return true;
+}
+
+bool Search(ClientState& state, const WindowEvent&) {
+  StartHostSearch(state);
+  return true;
+}
+
+bool ChooseHost(ClientState& state, const WindowEvent&) {
+  ChooseFoundHost(state);
+  return true;
+}
+
+// Escape stops a join that runs, as "Close connection" does; otherwise it does nothing.
+bool Escape(ClientState& state, const WindowEvent&) {
+  CancelJoin(state);
   return true;
 }
 
@@ -44,6 +62,9 @@ bool Goodbye(ClientState& state, const WindowEvent&) {
 constexpr WindowRoute<ClientState> kWindowRoutes[] = {
     {WindowEvent::Kind::kControl, kJoinButton, Join},
     {WindowEvent::Kind::kControl, kSendButton, Submit},
+    {WindowEvent::Kind::kControl, kSearchButton, Search},
+    {WindowEvent::Kind::kControl, kFoundHosts, ChooseHost},
+    {WindowEvent::Kind::kEscape, 0, Escape},
     {WindowEvent::Kind::kShortcut, kReturnShortcut, Submit},
     {WindowEvent::Kind::kResize, 0, Resize},
     {WindowEvent::Kind::kClose, 0, Goodbye},
@@ -52,6 +73,7 @@ constexpr WindowRoute<ClientState> kWindowRoutes[] = {
 }  // namespace
 
 void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answer) {
+  AdvanceHostSearch(state, answer);
   if (!state.connected) {
     Joining(state) ? AdvanceJoin(state) : AdvanceRejoin(state);
     return;
@@ -101,6 +123,7 @@ Program MakeClientProgram(ClientState& state) {
   program.releaseNetwork = [&state] {
     CloseConnection(state.connection);
     state.connected = false;
+    EndHostSearch(state);
   };
   program.banner = kClientBanner;
   program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
@@ -110,10 +133,11 @@ Program MakeClientProgram(ClientState& state) {
     } else if (state.connected || Joining(state)) {
       sockets.push_back(WaitInterest(state.connection));
     }
+    if (state.search.socket != 0) sockets.push_back(SocketInterest{state.search.socket});
   };
   program.nextDueIn = [&state] {
     if (Joining(state)) return JoinDueIn(state);
-    if (!state.connected) return RejoinDueIn(state);
+    if (!state.connected) return std::min(RejoinDueIn(state), HostSearchDueIn(state));
     return HeldMessageDueIn(state.connection, Direction::kToClient,
                             state.frame.platform.clock.tickCount());
   };

@@ -9,6 +9,7 @@
 
 #include "core/chat_log.h"
 #include "core/connection.h"
+#include "core/discovery.h"
 #include "core/frame.h"
 #include "core/intake.h"
 #include "core/text.h"
@@ -43,6 +44,18 @@ struct JoinRun {
   uint32_t since = 0;  // tick count at the connect's start, then at its success
 };
 
+// Asking the LAN for hosts: the socket the answers come back to, and the hosts heard of.
+struct FoundHost {
+  HostFacts facts;
+  std::string address;  // where the answer came from, never the address it names
+  uint32_t heardAt = 0;
+};
+struct HostSearch {
+  SocketId socket = 0;  // 0 until "Suchen" is first pressed
+  uint32_t askedAt = 0;
+  std::vector<FoundHost> found;  // in the order of the list's entries
+};
+
 struct ClientState {
   ClientState(Window& window, Platform platform) : frame{window, std::move(platform)} {}
 
@@ -64,6 +77,7 @@ struct ClientState {
   bool departuresTold = false;
   Rejoin rejoin;
   JoinRun join;
+  HostSearch search;
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.

@@ -14,28 +14,31 @@ using K = ControlKind;
 // The creation geometry of 4, 5 and 6 fits an inner height of 480; the first resize fits
 // them to the real window.
 constexpr ControlRow kClientControls[] = {
-    {{0, K::kGroupBox, 10, 10, 180, 110, "Join in Server"}},
+    {{0, K::kGroupBox, 10, 10, 180, 140, "Join in Server"}},
     {{kJoinButton, K::kPushButton, 20, 30, 160, 20, "Join"}},
     {{kPortField, K::kDigitsEdit, 90, 60, 90, 20, "6666"}},
     {{3, K::kStaticText, 20, 63, 70, 15, "Port-Number:"}},
     {{kChatLogId, K::kLog, 200, 10, 430, 430, ""}},
     {{kInputField, K::kEdit, 80, 450, 550, 20, ""}},
     {{kSendButton, K::kPushButton, 10, 450, 60, 20, "Send"}, true},
-    {{7, K::kGroupBox, 10, 130, 180, 90, "Sendeoptionen"}},
-    {{kCrazySpeechBox, K::kCheckBox, 20, 150, 90, 20, "Crazy-Speech"}, true},
-    {{kToAllOption, K::kOptionButton, 20, 170, 160, 20, "An alle"}, true, true},
-    {{kToOneOption, K::kOptionButton, 20, 190, 30, 20, "An"}, true},
-    {{kRecipientCombo, K::kDropDownList, 60, 190, 120, 20, ""}, true},
+    {{7, K::kGroupBox, 10, 160, 180, 90, "Sendeoptionen"}},
+    {{kCrazySpeechBox, K::kCheckBox, 20, 180, 90, 20, "Crazy-Speech"}, true},
+    {{kToAllOption, K::kOptionButton, 20, 200, 160, 20, "An alle"}, true, true},
+    {{kToOneOption, K::kOptionButton, 20, 220, 30, 20, "An"}, true},
+    {{kRecipientCombo, K::kDropDownList, 60, 220, 120, 20, ""}, true},
     {{12, K::kStaticText, 20, 93, 70, 25, "Server-IP:"}},
     {{kAddressField, K::kAddressField, 90, 90, 90, 20, "127.0.0.1"}},
     // Beside "Crazy-Speech", where nothing lies at the smallest size either.
-    {{kReadAloudBox, K::kCheckBox, 110, 150, 70, 20, "Vorlesen"}, false, true},
-    {{kMembersBox, K::kGroupBox, 10, 226, 180, 214, "Teilnehmer"}},
-    {{kMembersList, K::kListBox, 20, 244, 160, 188, ""}},
+    {{kReadAloudBox, K::kCheckBox, 110, 180, 70, 20, "Vorlesen"}, false, true},
+    // The Join group's last row: the hosts that answered, and the button that asks.
+    {{kFoundHosts, K::kDropDownList, 20, 120, 105, 20, ""}},
+    {{kSearchButton, K::kPushButton, 130, 120, 50, 20, "Suchen"}},
+    {{kMembersBox, K::kGroupBox, 10, 256, 180, 184, "Teilnehmer"}},
+    {{kMembersList, K::kListBox, 20, 274, 160, 158, ""}},
 };
 
 // The members group ends 10 pixels above the input row; its list sits inside it.
-constexpr int kMembersTop = 226;
+constexpr int kMembersTop = 256;
 constexpr int kMembersGap = 40;  // from the group's lower edge to the window's
 constexpr int kMembersListInset = 18;
 
@@ -47,6 +50,8 @@ constexpr AccessRow kClientNames[] = {
     {kRecipientCombo, "Empf\xE4nger", "Wem eine pers\xF6nliche Nachricht gilt"},
     {kReadAloudBox, "Vorlesen", "Neue Zeilen der anderen vorlesen"},
     {kMembersList, "Teilnehmer", "Wer gerade im Chat ist"},
+    {kSearchButton, "Suchen", "Im Netz nach Servern suchen"},
+    {kFoundHosts, "Gefundene Server", "Die Wahl f\xFCllt Server-IP und Port-Number"},
 };
 
 }  // namespace
@@ -58,6 +63,8 @@ void OpenClientWindow(Window& window) {
                       kClientControls, kReturnShortcut);
   DescribeControls(window, kClientNames);
   window.PlaceTabStopAfter(kAddressField, kPortField);
+  window.PlaceTabStopAfter(kSearchButton, kAddressField);
+  window.PlaceTabStopAfter(kFoundHosts, kSearchButton);
 }
 
 void LayOutClientWindow(Window& window, int width, int height) {

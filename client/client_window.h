@@ -21,6 +21,8 @@ constexpr int kToOneOption = 10;
 constexpr int kRecipientCombo = 11;
 constexpr int kAddressField = 13;
 constexpr int kReadAloudBox = 14;  // "Vorlesen": a screen reader speaks arriving lines
+constexpr int kSearchButton = 15;  // "Suchen": asks the LAN for hosts
+constexpr int kFoundHosts = 16;    // the hosts that answered; choosing one fills the fields
 constexpr int kMembersBox = 20;    // the group "Teilnehmer" below "Sendeoptionen"
 constexpr int kMembersList = 21;   // who is here, as the host told
 constexpr int kReturnShortcut = 0;
@@ -31,14 +33,16 @@ constexpr InputRow kInputRow = {kChatLogId, kSendButton, kInputField, kCrazySpee
 constexpr int kClientWindowX = 641;  // beside the host window, which stands at the left
 constexpr int kClientInnerWidth = 640;
 constexpr int kClientInnerHeight = 350;
-// Below these the members list would shrink under one row above the input row, and the log
-// would grow narrower than the column beside it.
+// Below these the members list would shrink under one row above the input row (it starts
+// below "Sendeoptionen", which ends at y 250), and the log would grow narrower than the
+// column beside it.
 constexpr int kClientMinInnerWidth = 400;
-constexpr int kClientMinInnerHeight = 320;
+constexpr int kClientMinInnerHeight = 350;
 
 // Opens the window at x 641, y 0 with its controls in table order, each disabled and chosen
 // as the table says right after its creation, and the Return shortcut last; then names the
-// controls for screen readers and puts the address field's tab stop behind the port's. Creates
+// controls for screen readers and puts the address field's tab stop behind the port's, the
+// search button's behind it and the found hosts' behind that. Creates
 // nothing when the window cannot be opened.
 void OpenClientWindow(Window& window);
 

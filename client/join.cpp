@@ -41,10 +41,12 @@ std::string ConnectingLine(std::string_view address, std::string_view port) {
   return "Verbinde mit Server " + std::string(address) + " bei Port " + std::string(port) + " ...";
 }
 
+// The fields a join reads, and the search that fills them.
+constexpr int kJoinFields[] = {kAddressField, kPortField, kSearchButton, kFoundHosts};
+
 void SwitchJoinedControls(Window& window, bool joined) {
   window.SetText(kJoinButton, joined ? "Close connection" : "Join");
-  window.SetEnabled(kAddressField, !joined);
-  window.SetEnabled(kPortField, !joined);
+  SetControlsEnabled(window, kJoinFields, !joined);
   SetControlsEnabled(window, kChatControls, joined);
 }
 
@@ -150,8 +152,7 @@ void StartLogIn(ClientState& state, bool again) {
   }
   // The button cancels; the fields stay as they are tried.
   window.SetText(kJoinButton, "Close connection");
-  window.SetEnabled(kAddressField, false);
-  window.SetEnabled(kPortField, false);
+  SetControlsEnabled(window, kJoinFields, false);
 }
 
 bool Joining(const ClientState& state) { return state.join.step != JoinStep::kNone; }

@@ -42,7 +42,9 @@ bool TakeLagBanner(LoopPacer& pacer) {
   return true;
 }
 
-Platform RealPlatform() { return Platform{RealClock(), RealNetStack()}; }
+Platform RealPlatform() {
+  return Platform{RealClock(), RealNetStack(), MemorySettings(), RealDatagrams()};
+}
 
 std::string FormatIPv4(uint32_t address) {
   unsigned char bytes[4];

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/settings.h"
+#include "platform/udp.h"
 #include "platform/window.h"
 
 namespace chat {
@@ -42,6 +43,7 @@ struct Platform {
   Clock clock;
   NetStack net;
   Settings settings = MemorySettings();  // what the program keeps across runs
+  DatagramSeam udp = NoDatagrams();      // the side channel that finds hosts
 };
 Platform RealPlatform();
 

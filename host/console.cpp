@@ -9,6 +9,7 @@
 #include "core/protocol.h"
 #include "core/text.h"
 #include "host/delivery.h"
+#include "host/discovery.h"
 #include "host/host_window.h"
 
 namespace chat {
@@ -52,6 +53,7 @@ bool OpenHostServer(HostState& host) {
     ReportFatalError(window, "Server - " + portText + " - 0");
     return false;
   }
+  OpenDiscovery(host, port);
   SwitchChatControls(window, true);
   host.serverOpen = true;
   Log(host, "Server Port-" + portText + " opened", kGreen200, true);
@@ -65,6 +67,7 @@ void CloseHostServer(HostState& host) {
   // Hands over what the kernel takes at once; nobody waits for a closing server.
   FlushAllFor(host.server, 0, host.frame.platform.clock);
   CloseServer(host.server);
+  CloseDiscovery(host);
   host.clients.clear();
   SwitchChatControls(window, false);
   host.serverOpen = false;

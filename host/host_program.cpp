@@ -8,6 +8,7 @@
 #include "core/window_routes.h"
 #include "host/console.h"
 #include "host/delivery.h"
+#include "host/discovery.h"
 #include "host/host_window.h"
 #include "host/login.h"
 #include "host/relay.h"
@@ -76,6 +77,7 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 
 void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   if (!state.serverOpen) return;
+  AnswerQuestions(state, answer);
   TakeAnswer(state.server, answer);
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);
@@ -113,11 +115,14 @@ Program MakeHostProgram(HostState& state) {
   program.windowStep = [&state] { return HostWindowStep(state); };
   program.releaseNetwork = [&state] {
     CloseServer(state.server);
+    CloseDiscovery(state);
     state.serverOpen = false;
   };
   program.banner = kHostBanner;
   program.waitSockets = [&state](std::vector<SocketInterest>& sockets) {
-    if (state.serverOpen) AppendWaitSockets(state.server, sockets);
+    if (!state.serverOpen) return;
+    AppendWaitSockets(state.server, sockets);
+    AppendDiscoverySocket(state, sockets);
   };
   program.nextDueIn = [&state] { return HostNextDueIn(state); };
   return program;

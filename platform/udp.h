@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +39,22 @@ Datagram UdpReceive(SocketId socket);
 // The broadcast address of every IPv4 interface that is up and not loopback, each once, then
 // 255.255.255.255.
 std::vector<uint32_t> BroadcastAddresses();
+
+// The same calls as a record, so that a program's datagrams can be faked in tests.
+struct DatagramSeam {
+  std::function<SocketId(uint16_t port)> open;
+  std::function<bool(SocketId, uint32_t address, uint16_t port, std::string_view bytes)> sendTo;
+  std::function<Datagram(SocketId)> receive;
+  std::function<std::vector<uint32_t>()> broadcastAddresses;
+  std::function<void(SocketId)> close;
+};
+// The calls above, closing with NetClose.
+DatagramSeam RealDatagrams();
+// A seam whose open always fails: a program given it never speaks on the side channel.
+DatagramSeam NoDatagrams();
+
+// Whether the pass's wait found datagrams on the socket; true when its answer does not name
+// the socket (a step called without one), so that such a step still looks.
+bool DatagramsSaid(std::span<const SocketInterest> answer, SocketId socket);
 
 }  // namespace chat

@@ -3,6 +3,7 @@
 // clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mswsock.h>
 // clang-format on
 
 #include <algorithm>
@@ -30,6 +31,12 @@ SocketId UdpOpen(uint16_t port) {
     closesocket(s);
     return 0;
   }
+  // Without this, a port unreachable that came back for an earlier send fails the next
+  // receive, and an asker that went away would cost the host a pass of reading.
+  BOOL reportResets = FALSE;
+  DWORD returned = 0;
+  WSAIoctl(s, SIO_UDP_CONNRESET, &reportResets, sizeof reportResets, nullptr, 0, &returned, nullptr,
+           nullptr);
   return static_cast<SocketId>(s);
 }
 

@@ -28,7 +28,7 @@ enum class ControlKind {
   kStaticText,    // left-aligned label; no focus
   kLog,           // read-only coloured text log, wrapped at its width
   kListBox,       // single selection, insertion order
-  kDropDownList,  // combo box without typing, insertion order
+  kDropDownList,  // combo box without typing, insertion order; the user's choice is an event
   kCheckBox,      // ticks itself when clicked
   kOptionButton,  // consecutive option buttons form one group: choosing one clears the others
   kAddressField,  // IPv4 address: four fields 0 to 255; text is dotted, blank reads 0
@@ -52,7 +52,8 @@ struct WindowSpec {
 };
 
 struct WindowEvent {
-  enum class Kind { kNone, kControl, kShortcut, kResize, kClose };
+  // kEscape: the Escape key in the window (a dialog or an open list takes its own).
+  enum class Kind { kNone, kControl, kShortcut, kResize, kClose, kEscape };
   Kind kind = Kind::kNone;
   int id = 0;                 // control number (kControl) or shortcut identifier (kShortcut)
   int width = 0, height = 0;  // new inner size (kResize)

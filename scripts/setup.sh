@@ -18,6 +18,7 @@ test_packages=(
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip locales
+  iproute2
 )
 # The harness beside ngIRCd is Python and reads the listening sockets with ss.
 bench_packages=(

@@ -29,7 +29,7 @@ TEST(ClientWindowTest, TitlePlaceAndInnerSize) {
   EXPECT_EQ(s.innerHeight, 350);
   // The smallest size at which the members list keeps a row above the input row.
   EXPECT_EQ(s.minInnerWidth, 400);
-  EXPECT_EQ(s.minInnerHeight, 320);
+  EXPECT_EQ(s.minInnerHeight, 350);
 }
 
 // What the user is shown at start; where each control stands is the window's table alone,
@@ -51,15 +51,18 @@ TEST(ClientWindowTest, ControlsNumberedInCreationOrderWithTheirCaptions) {
       {12, "Server-IP:"},
       {kAddressField, "127.0.0.1"},
       {kReadAloudBox, "Vorlesen"},
+      {kFoundHosts, ""},
+      {kSearchButton, "Suchen"},
       {kMembersBox, "Teilnehmer"},
   };
   HeadlessWindow window;
   OpenClientWindow(window);
   std::vector<int> ids(15);
   std::iota(ids.begin(), ids.end(), 0);
-  ids.insert(ids.end(), {kMembersBox, kMembersList});
+  ids.insert(ids.end(), {kFoundHosts, kSearchButton, kMembersBox, kMembersList});
   EXPECT_EQ(window.ControlIds(), ids);
   EXPECT_EQ(window.Control(4)->kind, ControlKind::kLog);
+  EXPECT_EQ(window.Control(kFoundHosts)->kind, ControlKind::kDropDownList);
   EXPECT_EQ(window.Control(13)->kind, ControlKind::kAddressField);
   EXPECT_EQ(window.Control(kMembersList)->kind, ControlKind::kListBox);
   EXPECT_EQ(window.Shortcuts(), std::vector<int>{0});
@@ -76,7 +79,8 @@ TEST(ClientWindowTest, StatesAreSetRightAfterEachControlAndTheShortcutComesLast)
     if (id == 9) expected.push_back("check 9 1");
     if (id == 14) expected.push_back("check 14 1");
   }
-  expected.insert(expected.end(), {"create 20", "create 21", "shortcut 0"});
+  expected.insert(expected.end(),
+                  {"create 16", "create 15", "create 20", "create 21", "shortcut 0"});
   EXPECT_EQ(window.Journal(), expected);
 }
 
@@ -91,7 +95,8 @@ TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort
       {kPortField, "Port-Number", 3},       {kAddressField, "Server-IP", 12},
       {kChatLogId, "Chatverlauf", 0},       {kInputField, "Nachricht", 0},
       {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
-      {kMembersList, "Teilnehmer", 0},
+      {kMembersList, "Teilnehmer", 0},      {kSearchButton, "Suchen", 0},
+      {kFoundHosts, "Gefundene Server", 0},
   };
   for (const auto& named : kNamed) {
     const HeadlessControl control = *window.Control(named.id);
@@ -100,6 +105,8 @@ TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort
     EXPECT_EQ(control.labelId, named.label) << named.id;
   }
   EXPECT_EQ(window.Control(kAddressField)->tabStopAfter, kPortField);
+  EXPECT_EQ(window.Control(kSearchButton)->tabStopAfter, kAddressField);
+  EXPECT_EQ(window.Control(kFoundHosts)->tabStopAfter, kSearchButton);
 }
 
 TEST(ClientWindowTest, NoControlWithoutAWindow) {

@@ -48,7 +48,7 @@ using chat::testing::TabWalk;
 using chat::testing::Type;
 using Kind = WindowEvent::Kind;
 
-constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21};
+constexpr int kAllIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 21};
 
 // What the host receives as the login reply of "Eva" in green 200.
 constexpr std::string_view kEvaReply = "Eva|51200|deskbox|192.168.0.7";
@@ -140,9 +140,9 @@ TEST_F(QtClientWindowTest, StartedWindowIsAsTheTableSays) {
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chat-Client"));
   EXPECT_EQ(frame->frameGeometry().topLeft(), QPoint(641, 0));
   EXPECT_EQ(frame->size(), QSize(640, 350));
-  // The controls, the hidden notification that screen readers speak and the hidden label
-  // that names the recipients for them.
-  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 19);
+  // The controls, the hidden notification that screen readers speak and the hidden labels
+  // that name the two drop-down lists for them.
+  EXPECT_EQ(frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 22);
   chat::testing::ExpectStandingControls(window, asked, kChatLogId);
   EXPECT_EQ(Focused(), kJoinButton) << "the first tab stop has the focus at start";
 }
@@ -153,9 +153,9 @@ TEST_F(QtClientWindowTest, TabVisitsEnabledControlsInCreationOrderServerIpAfterT
     int step;  // 0 at start, 1 joined, 2 left again
     std::vector<int> order;
   } kCases[] = {
-      {"at start", 0, {1, 2, 13, 4, 5, 14, 21, 1}},
+      {"at start", 0, {1, 2, 13, 15, 16, 4, 5, 14, 21, 1}},
       {"joined", 1, {1, 4, 5, 6, 8, 9, 10, 11, 14, 21, 1}},
-      {"left: the input field stays a stop", 2, {1, 2, 13, 4, 5, 14, 21, 1}},
+      {"left: the input field stays a stop", 2, {1, 2, 13, 15, 16, 4, 5, 14, 21, 1}},
   };
   for (const auto& c : kCases) {
     if (c.step == 1) Join();
@@ -210,12 +210,34 @@ TEST_F(QtClientWindowTest, ReturnAndKeypadEnterSendFromEveryControl) {
   EXPECT_EQ(window.Text(kInputField), "nicht senden");
 }
 
+// Escape is the window's event; the user's choice of a found host is the list's, the
+// program's own selection none.
+TEST_F(QtClientWindowTest, EscapeAndTheChoiceOfAFoundHostAreEvents) {
+  window.SetFocus(kPortField);
+  Drain(window);
+  Press(FocusWidget(), Qt::Key_Escape);
+  std::vector<WindowEvent> events = Drain(window);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::kEscape);
+  window.AddEntry(kFoundHosts, "a");
+  window.AddEntry(kFoundHosts, "b");
+  window.SelectEntry(kFoundHosts, 0);
+  EXPECT_TRUE(Drain(window).empty());
+  window.SetFocus(kFoundHosts);
+  QTest::keyClick(FocusWidget(), Qt::Key_Down);
+  events = Drain(window);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::kControl);
+  EXPECT_EQ(events[0].id, kFoundHosts);
+  EXPECT_EQ(window.Text(kFoundHosts), "b");
+}
+
 TEST_F(QtClientWindowTest, LayoutRuleFollowsTheWindowSize) {
   static const chat::testing::ResizeCase kCases[] = {
       {"the creation size", 640, 480, 640, 480},
       {"maximised", 0, 0, 0, 0},
-      {"the smallest", 400, 320, 400, 320},
-      {"below the smallest", 300, 120, 400, 320},
+      {"the smallest", 400, 350, 400, 350},
+      {"below the smallest", 300, 120, 400, 350},
       {"back", 640, 350, 640, 350},
   };
   // Where the program's rule puts each control at that size.

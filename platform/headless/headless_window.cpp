@@ -486,6 +486,21 @@ bool HeadlessWindow::Click(int id) {
   return true;
 }
 
+bool HeadlessWindow::Choose(int id, int index) {
+  std::lock_guard lock(mutex_);
+  Entry* e = Find(id);
+  if (e == nullptr || !e->control.enabled || e->control.kind != ControlKind::kDropDownList ||
+      index < 0 || static_cast<std::size_t>(index) >= e->control.entries.size()) {
+    return false;
+  }
+  e->control.selection = index;
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kControl;
+  event.id = id;
+  Enqueue(event);
+  return true;
+}
+
 bool HeadlessWindow::PressReturn() {
   std::lock_guard lock(mutex_);
   WindowEvent event;

@@ -147,6 +147,9 @@ class HeadlessWindow final : public Window {
   // A click on an enabled control: ticks a check box over, chooses an option button, then
   // queues the control event. False (nothing queued) when the control is missing or disabled.
   bool Click(int id);
+  // The user's choice of a drop-down list's entry: selects it and queues the control event.
+  // False (nothing queued) when the control is missing or disabled, or has no such entry.
+  bool Choose(int id, int index);
   // Return: the control event of a focused enabled push button, else the first registered
   // Return shortcut; false when there is neither.
   bool PressReturn();

@@ -102,6 +102,9 @@ QWidget* MakeListBox(const Making& m) {
 QWidget* MakeDropDownList(const Making& m) {
   auto* combo = new QComboBox(m.parent);
   combo->setEditable(false);
+  // Only the user's choice: a selection the program makes is no event.
+  QObject::connect(combo, &QComboBox::activated, m.parent,
+                   [clicked = m.clicked](int) { clicked(); });
   return combo;
 }
 

@@ -14,7 +14,8 @@ namespace chat {
 
 // A widget of the row's kind on `parent`, placed by the caller. Buttons, check boxes and
 // option buttons call `clicked` when the user activates them. `lastOption` is the option
-// button a next one joins: set for an option button, cleared for every other kind.
+// button a next one joins: set for an option button, cleared for every other kind. A
+// drop-down list calls it when the user chooses an entry.
 QWidget* MakeControlWidget(const ControlSpec& spec, QWidget* parent,
                            const std::function<void()>& clicked, QRadioButton*& lastOption);
 

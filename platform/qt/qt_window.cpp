@@ -174,6 +174,11 @@ void QtWindow::AddReturnShortcut(int id) {
       Queue(Event(WindowEvent::Kind::kShortcut, shortcutId_));
     });
   }
+  // An open drop-down list and the find row keep their own Escape.
+  escapeShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), frame_.get());
+  escapeShortcut_->setContext(Qt::WindowShortcut);
+  QObject::connect(escapeShortcut_, &QShortcut::activated, frame_.get(),
+                   [this] { Queue(Event(WindowEvent::Kind::kEscape)); });
 }
 
 const QtWindow::Control* QtWindow::Find(int id) const {

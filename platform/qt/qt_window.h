@@ -118,6 +118,7 @@ class QtWindow final : public Window {
   QRadioButton* lastOption_ = nullptr;  // the run a next option button joins
   QShortcut* returnShortcut_ = nullptr;
   QShortcut* enterShortcut_ = nullptr;
+  QShortcut* escapeShortcut_ = nullptr;
   int shortcutId_ = 0;
   int alertsRaised_ = 0;
   std::array<QColor, 16> customColours_;  // the colour chooser's slots, black at first

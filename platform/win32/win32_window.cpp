@@ -181,6 +181,12 @@ void Win32Window::Pump() {
           continue;
         }
       }
+      // Escape is the window's, but for a drop-down list that is open and closes on it.
+      if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && !ListDropped() &&
+          (message.hwnd == hwnd_ || IsChild(hwnd_, message.hwnd))) {
+        Queue(Event(WindowEvent::Kind::kEscape));
+        continue;
+      }
       // Return belongs to the window, whichever control has the focus.
       if (accelerator_ != nullptr && TranslateAcceleratorW(hwnd_, accelerator_, &message)) {
         continue;
@@ -345,6 +351,15 @@ void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     if (Control* c = LogOfHint(id)) return win32::JumpToEnd(c->hwnd, c->reader);
   }
+  // The user's choice in a drop-down list; the program's own CB_SETCURSEL sends none.
+  if (HIWORD(wParam) == CBN_SELCHANGE && lParam != 0) {
+    const Control* c = Find(id);
+    if (c != nullptr && c->kind == ControlKind::kDropDownList &&
+        reinterpret_cast<HWND>(lParam) == c->hwnd) {
+      Queue(Event(WindowEvent::Kind::kControl, id));
+    }
+    return;
+  }
   // Only clicks of our buttons: IsDialogMessage also sends IDOK and IDCANCEL, which are the
   // numbers of controls 1 and 2.
   if (HIWORD(wParam) != BN_CLICKED) return;
@@ -352,6 +367,15 @@ void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (c != nullptr && IsButtonKind(c->kind) && reinterpret_cast<HWND>(lParam) == c->hwnd) {
     Queue(Event(WindowEvent::Kind::kControl, id));
   }
+}
+
+bool Win32Window::ListDropped() const {
+  for (const Control& c : controls_) {
+    if (c.kind == ControlKind::kDropDownList && SendMessageW(c.hwnd, CB_GETDROPPEDSTATE, 0, 0)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 const Win32Window::Control* Win32Window::Find(int id) const {

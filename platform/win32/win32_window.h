@@ -109,6 +109,8 @@ class Win32Window final : public Window {
   void Queue(const WindowEvent& event) { events_.push_back(event); }
   Control* Find(int id);
   const Control* Find(int id) const;
+  // True while a drop-down list of the window shows its entries.
+  bool ListDropped() const;
   HWND LogOf(int id) const;
   Control* LogControl(int id);
   HWND FirstLog() const;

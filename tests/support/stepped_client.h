@@ -43,12 +43,14 @@ class SteppedClient {
   SteppedClient() {
     net.computerName = "clientbox";
     net.ownAddress = AddressFromBytes(10, 0, 0, 7);
+    state.frame.platform.udp = udp.AsSeam();
   }
   ~SteppedClient() { ShutDown(state.frame, program); }
 
   HeadlessWindow window;
   FakeClock clock{1000, {12, 34, 56}};
   FakeNetStack net;
+  FakeDatagrams udp;
   ClientState state{window, Platform{clock.AsClock(), net.AsNetStack()}};
   Program program = MakeClientProgram(state);
   FakeHost host;

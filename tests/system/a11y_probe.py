@@ -5,7 +5,7 @@ usage: a11y_probe.py tree TITLE             every focusable control named; print
        a11y_probe.py radios TITLE NAME...   radio buttons of these names
        a11y_probe.py logline TITLE TEXT     the log's last line holds TEXT
        a11y_probe.py focus TITLE            prints the focused control's name
-       a11y_probe.py labelled TITLE ROLE LABEL  the one control of ROLE is labelled LABEL
+       a11y_probe.py labelled TITLE ROLE LABEL  one control of ROLE is labelled LABEL
        a11y_probe.py listen TITLE TEXT READY SECONDS
                                             waits for a notification of TEXT being shown,
                                             writes READY once it listens
@@ -85,14 +85,15 @@ def logline(title, expected):
 
 
 def labelled(title, role, label):
+    def labels(node):
+        return [target.name for relation in node.getRelationSet()
+                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
     found = [n for n, _ in walk(window(title)) if n.getRoleName() == role]
-    if len(found) != 1:
-        fail(f"{len(found)} controls of the role {role!r}")
-    names = [target.name for relation in found[0].getRelationSet()
-             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
-             for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
-    if label not in names:
-        fail(f"the {role} is labelled {names!r}, not {label!r}")
+    named = [n for n in found if label in labels(n)]
+    if len(named) != 1:
+        fail(f"{len(named)} of the {len(found)} controls of the role {role!r} "
+             f"are labelled {label!r}")
 
 
 def focus(title):

@@ -87,9 +87,9 @@ grep -qF "BOOT|CLIENT_NEW|Anna|$own|6316287" "$work/participant.out" ||
 sleep 0.5  # Anna's client takes Bob's notice in
 x_snapshot "$out/chat_system_test_joined"
 
-# Anna to Tool alone: "An" (20, 190), Tab to the recipients, Down past "Host" to Tool, the
+# Anna to Tool alone: "An" (20, 220), Tab to the recipients, Down past "Host" to Tool, the
 # line into the input field (80, 320 after the first resize) and Return.
-click "$anna" 35 200
+click "$anna" 35 230
 xdotool key Tab Down Down
 type_into "$anna" 300 330 "$anna_line"
 xdotool key Return

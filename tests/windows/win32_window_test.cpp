@@ -222,6 +222,42 @@ TEST_F(Win32WindowTest, ClientWindowIsMadeAsItsTableSays) {
   EXPECT_EQ(window.Text(client::kAddressField), "127.0.0.1");
 }
 
+// Laid out at their smallest sizes, no control of either window lies over another; one
+// inside a group box is where it belongs.
+TEST_F(Win32WindowTest, NoControlLiesOverAnotherAtTheSmallestSize) {
+  const struct {
+    void (*open)(Window&);
+    void (*layOut)(Window&, int, int);
+    int width, height;
+  } kWindows[] = {
+      {OpenHostWindow, LayOutHostWindow, kHostMinInnerWidth, kHostMinInnerHeight},
+      {client::OpenClientWindow, client::LayOutClientWindow, client::kClientMinInnerWidth,
+       client::kClientMinInnerHeight},
+  };
+  for (const auto& w : kWindows) {
+    Win32Window shown;
+    w.open(shown);
+    w.layOut(shown, w.width, w.height);
+    HeadlessWindow asked;
+    w.open(asked);
+    const std::vector<int> ids = asked.ControlIds();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      for (std::size_t j = i + 1; j < ids.size(); ++j) {
+        const RECT a = InnerRect(shown.control(ids[i]));
+        const RECT b = InnerRect(shown.control(ids[j]));
+        RECT both{};
+        if (!IntersectRect(&both, &a, &b)) continue;
+        const bool aGroup = asked.Control(ids[i])->kind == K::kGroupBox;
+        const bool bGroup = asked.Control(ids[j])->kind == K::kGroupBox;
+        const RECT& inner = aGroup ? b : a;
+        if (aGroup != bGroup && EqualRect(&both, &inner)) continue;
+        ADD_FAILURE() << ids[i] << "/" << ids[j] << " at " << w.width << " x " << w.height;
+      }
+    }
+    shown.Close();
+  }
+}
+
 TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
   OpenHostWindow(window);
   Drain();
@@ -249,11 +285,25 @@ TEST_F(Win32WindowTest, ButtonsReturnAndCloseBecomeEvents) {
     EXPECT_EQ(event.kind, WindowEvent::Kind::kControl) << button;
     EXPECT_EQ(event.id, button);
   }
-  // Escape in the port field is the dialog manager's IDCANCEL, which is also the port
-  // field's number: it must not pass for a control event.
+  // Escape is the window's own event, never the dialog manager's IDCANCEL, which is also
+  // the port field's number.
   window.SetFocus(kPortField);
   PressKey(window.control(kPortField), VK_ESCAPE);
+  event = Next();
+  EXPECT_EQ(event.kind, WindowEvent::Kind::kEscape);
   EXPECT_EQ(Next().kind, WindowEvent::Kind::kNone);
+  // The user's choice in a drop-down list is its control event; the program's is none.
+  window.SetEnabled(kRecipientCombo, true);
+  window.AddEntry(kRecipientCombo, "a");
+  window.AddEntry(kRecipientCombo, "b");
+  window.SelectEntry(kRecipientCombo, 0);
+  EXPECT_EQ(Next().kind, WindowEvent::Kind::kNone);
+  window.SetFocus(kRecipientCombo);
+  PressKey(window.control(kRecipientCombo), VK_DOWN);
+  event = Next();
+  EXPECT_EQ(event.kind, WindowEvent::Kind::kControl);
+  EXPECT_EQ(event.id, kRecipientCombo);
+  EXPECT_EQ(window.Text(kRecipientCombo), "b");
 
   PostMessageA(window.handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(Next().kind, WindowEvent::Kind::kClose);
@@ -270,10 +320,12 @@ TEST_F(Win32WindowTest, TabWalksTheUsableControlsInCreationOrder) {
   Drain();
   ShowWindow(window.handle(), SW_SHOW);
   SetForegroundWindow(window.handle());
-  // Server-IP right behind the port, "Vorlesen" and the members list last.
-  const int kWalk[] = {client::kJoinButton,  client::kPortField,  client::kAddressField,
-                       kChatLogId,           client::kInputField, client::kReadAloudBox,
-                       client::kMembersList, client::kJoinButton};
+  // Server-IP right behind the port, then "Suchen" and the hosts found, "Vorlesen" and the
+  // members list last.
+  const int kWalk[] = {client::kJoinButton,   client::kPortField,    client::kAddressField,
+                       client::kSearchButton, client::kFoundHosts,   kChatLogId,
+                       client::kInputField,   client::kReadAloudBox, client::kMembersList,
+                       client::kJoinButton};
   window.SetFocus(kWalk[0]);
   for (std::size_t i = 1; i < std::size(kWalk); ++i) {
     PressKey(GetFocus(), VK_TAB);

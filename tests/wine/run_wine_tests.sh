@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every Windows test under Wine in one X session and one Wine prefix: the suites through CTest,
-# then the real programs, their look at two DPIs, then the programs of both systems together.
+# then the real programs, their look at two DPIs, then the programs of both systems together,
+# and the Windows client finding a Linux host and coming back to it.
 # usage: run_wine_tests.sh MINGW_BUILD LINUX_BUILD
 set -uo pipefail
 mingw=$(realpath "$1")
@@ -31,4 +32,7 @@ bash "$here/wine_look_test.sh" "$mingw/host/chathost.exe" "$mingw/client/chatcli
   "$linux/tests/chat_participant" "$out" || status=1
 bash "$here/wine_interop_test.sh" "$linux/host/chathost" "$mingw/client/chatclient.exe" \
   "$linux/tests/chat_participant" "$linux/tests/packaging/x_close_window" "$out" || status=1
+# Last: it starts the prefix's server again inside a network namespace of its own.
+bash "$here/wine_find_test.sh" "$linux/host/chathost" "$mingw/client/chatclient.exe" "$out" ||
+  status=1
 exit "$status"
