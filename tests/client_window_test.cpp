@@ -178,10 +178,10 @@ TEST(ClientWindowTest, LayoutFollowsEveryResize) {
     const HeadlessControl group = *bench.window.Control(kMembersBox);
     const HeadlessControl members = *bench.window.Control(kMembersList);
     EXPECT_EQ(std::vector<int>({group.x, group.y, group.width, group.height}),
-              std::vector<int>({10, 226, 180, std::max(c.height - 266, 0)}))
+              std::vector<int>({10, 256, 180, std::max(c.height - 296, 0)}))
         << c.name;
     EXPECT_EQ(std::vector<int>({members.x, members.y, members.width, members.height}),
-              std::vector<int>({20, 244, 160, std::max(c.height - 292, 0)}))
+              std::vector<int>({20, 274, 160, std::max(c.height - 322, 0)}))
         << c.name;
   }
 }
