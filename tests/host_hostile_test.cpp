@@ -72,6 +72,45 @@ TEST_F(HostHostileTest, AFlooderSlowsItselfNotTheRoom) {
   EXPECT_FALSE(run_->Ended());
 }
 
+// A sender paused inside a message, as a lost segment on its way again would: a long one
+// waits out the retransmission time and goes on whole. A short one fits one segment and is
+// whole when it arrives, so it is taken at once; one cut by its sender is taken as it came.
+TEST_F(HostHostileTest, APauseInsideAnOldWireMessage) {
+  static const struct {
+    const char* name;
+    std::size_t bytes;
+    bool whole;
+  } kCases[] = {
+      {"a long message is held across the pause", 10000, true},
+      {"a short one is taken as it came", 400, false},
+  };
+  Room room;
+  Fill(room, 2);
+  room.StartReading();
+  int seq = 0;
+  for (const auto& c : kCases) {
+    const std::string message = PublicMessage(NumberedText(seq, std::string(c.bytes - 12, 'x')));
+    const std::string first = message.substr(0, message.size() / 2);
+    const int errors = run_->CountLines("Error in Message!");
+    ASSERT_TRUE(room.Send(0, first)) << c.name;
+    if (c.whole) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return room.Rest(1).find("xxxx") != std::string::npos; }))
+          << c.name << ": the short piece was held";
+    }
+    ASSERT_TRUE(room.Send(0, message.substr(first.size()))) << c.name;
+    ASSERT_TRUE(room.SendLine(0, seq + 1)) << c.name;
+    ASSERT_TRUE(room.WaitForLineCount({1}, c.whole ? seq + 2 : seq + 1)) << c.name;
+    const std::vector<int> got = room.LinesOf(1);
+    EXPECT_EQ(std::ranges::count(got, seq), c.whole ? 1 : 0) << c.name;
+    EXPECT_EQ(got.back(), seq + 1) << c.name;
+    EXPECT_EQ(run_->CountLines("Error in Message!"), errors + (c.whole ? 0 : 1)) << c.name;
+    seq += 2;
+  }
+  EXPECT_EQ(room.Garbled(), 0);
+}
+
 // The host's network alone, the descriptors of this process held tight.
 TEST(HostDescriptorTest, AtTheLimitNewcomersAreTurnedAwayTheListenerRestsThePresentAreServed) {
   ServerNetwork server;
