@@ -16,6 +16,8 @@
 
 #include "core/protocol.h"
 #include "core/server_network.h"
+#include "core/text.h"
+#include "platform/display_colour.h"
 #include "platform/net.h"
 #include "support/fill_clock.h"
 #include "support/host_run.h"
@@ -109,6 +111,38 @@ TEST_F(HostHostileTest, APauseInsideAnOldWireMessage) {
     seq += 2;
   }
   EXPECT_EQ(room.Garbled(), 0);
+}
+
+// Old clients draw a colour as it comes: the host relays one that passes for the operator's
+// or a notice's moved, in the introductions and in every line, and its log says so.
+TEST_F(HostHostileTest, AColourThatPassesForTheOperatorsOrANoticeIsRelayedMoved) {
+  static const struct {
+    const char* name;
+    ColourNumber chosen;
+    bool moves;
+  } kCases[] = {
+      {"next to the operator's", kHostColour + 1, true},
+      {"next to red 200", kNoticeColour - 1, true},
+      {"an ordinary one", 16776960, false},
+  };
+  int k = 0;
+  for (const auto& c : kCases) {
+    const std::string name = "Farbig" + std::to_string(k++);
+    Participant p{name, c.chosen, "10.0.0.1"};
+    ASSERT_TRUE(p.peer.Connect(port_)) << c.name;
+    ASSERT_FALSE(p.peer.TakeThrough(kDataRequest).empty()) << c.name;
+    p.peer.Send(p.Reply());
+    const ColourNumber relayed = ApartFromNoticeLook(c.chosen);
+    EXPECT_EQ(relayed != c.chosen, c.moves) << c.name;
+    EXPECT_GE(ColourDistance(relayed, kHostColour), kDistinctDistance) << c.name;
+    EXPECT_GE(ColourDistance(relayed, kNoticeColour), kDistinctDistance) << c.name;
+    ASSERT_FALSE(p.peer.TakeThrough(ClientNewMessage(name, p.address, relayed)).empty()) << c.name;
+    p.peer.Send(PublicMessage("hallo"));
+    ASSERT_FALSE(p.peer.TakeThrough(ColorMessage(relayed, name + ": hallo")).empty()) << c.name;
+    const std::string record = "Farbe von " + name + ": " + FormatDecimal(relayed) + " statt " +
+                               FormatDecimal(c.chosen) + " (zu nah an einer Farbe des Programms)";
+    EXPECT_EQ(run_->CountLines(record), c.moves ? 1 : 0) << c.name;
+  }
 }
 
 // The host's network alone, the descriptors of this process held tight.
