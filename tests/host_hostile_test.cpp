@@ -74,6 +74,74 @@ TEST_F(HostHostileTest, AFlooderSlowsItselfNotTheRoom) {
   EXPECT_FALSE(run_->Ended());
 }
 
+// `count` numbered lines of `bytes` each, glued, from `first` on.
+std::string FloodOf(int first, int count, std::size_t bytes) {
+  std::string block;
+  for (int seq = first; seq < first + count; ++seq) {
+    block += PublicMessage(NumberedText(seq, std::string(bytes, 'x')));
+  }
+  return block;
+}
+
+TEST_F(HostHostileTest, BesideAFloodOfLongLinesAnothersLineWaitsOnlyAFewTurns) {
+  constexpr int kFlood = 80;
+  Room room;
+  Fill(room, 3);
+  room.StartReading();
+  const std::string flood = FloodOf(0, kFlood, 100 * 1000);
+  std::thread flooder([&] { room.Send(0, flood); });
+  ASSERT_TRUE(room.WaitForLineCount({2}, 1));
+  const int before = room.LineCount(2);
+  ASSERT_TRUE(room.SendLine(1, kFlood));
+  const bool all = room.WaitForLineCount({2}, kFlood + 1, std::chrono::seconds(60));
+  flooder.join();
+  ASSERT_TRUE(all);
+  const std::vector<int> got = room.LinesOf(2);
+  const auto at = std::ranges::find(got, kFlood) - got.begin();
+  // Each long line is a turn of its own; what stood in the reader's queue goes first.
+  EXPECT_LE(at, before + 10) << "the other line came " << at - before << " flood lines late";
+  std::vector<int> flooded = got;
+  std::erase(flooded, kFlood);
+  EXPECT_TRUE(flooded == Sequence(kFlood)) << "the flood came whole and in order";
+  EXPECT_FALSE(run_->Ended());
+}
+
+TEST_F(HostHostileTest, StalledNewcomersBesideAFlooderAreLetGoAndTheReadersGetEveryLine) {
+  constexpr int kFlood = 120;  // 12 MB: past a stalled one's bound and its kernel's buffers
+  constexpr int kStalled = 8;
+  Room room;
+  Fill(room, 3);
+  room.StartReading();
+  // Newcomers that answer and then read no more: the flood reaches them while they are
+  // still hearing their introductions, and after.
+  std::vector<std::unique_ptr<RawPeer>> stalled;
+  for (int k = 0; k < kStalled; ++k) {
+    auto peer = std::make_unique<RawPeer>();
+    ASSERT_TRUE(peer->Connect(port_, {.receiveBuffer = 4096})) << k;
+    ASSERT_FALSE(peer->TakeThrough(kDataRequest).empty()) << k;
+    ASSERT_TRUE(peer->Send(LoginReplyMessage("Still" + std::to_string(k), 16, "pc", "10.0.0.9")));
+    stalled.push_back(std::move(peer));
+  }
+  const std::string flood = FloodOf(0, kFlood, 100 * 1000);
+  std::thread flooder([&] { room.Send(0, flood); });
+  const bool all = room.WaitForLineCount({1, 2}, kFlood, std::chrono::seconds(90));
+  flooder.join();
+  ASSERT_TRUE(all);
+  EXPECT_TRUE(room.LinesOf(1) == Sequence(kFlood));
+  EXPECT_TRUE(room.LinesOf(2) == Sequence(kFlood));
+  for (int k = 0; k < kStalled; ++k) {
+    const std::string lost = "Client Still" + std::to_string(k) + " - ";
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::vector<LogLine> lines = run_->Lines();
+      return std::ranges::any_of(lines, [&](const LogLine& l) {
+        return l.text.starts_with(lost) && l.text.ends_with(" lost connection");
+      });
+    })) << "stalled newcomer "
+        << k << " is still kept";
+  }
+  EXPECT_FALSE(run_->Ended());
+}
+
 // A sender paused inside a message, as a lost segment on its way again would: a long one
 // waits out the retransmission time and goes on whole. A short one fits one segment and is
 // whole when it arrives, so it is taken at once; one cut by its sender is taken as it came.
