@@ -71,6 +71,7 @@ wait_for 50 link_up "$client_ns" "${tag}b" || fail "the pair did not come up"
 established() {
   ip netns exec "$1" ss -Htn state established "( sport = :$port or dport = :$port )" | wc -l
 }
+connected_in() { (($(established "$1") >= 1)); }
 both_let_go() {
   (($(established "$host_ns") == 0 && $(established "$client_ns") == 0))
 }
@@ -104,8 +105,8 @@ join_in_namespace() {
 }
 join_in_namespace Anna || fail "the client could not join"
 client=$joined
-wait_for 150 test "$(established "$host_ns")" -ge 1 || fail "the client did not connect"
-wait_for 100 test "$(established "$client_ns")" -ge 1 || fail "the client did not connect"
+wait_for 150 connected_in "$host_ns" || fail "the host has no connection"
+wait_for 100 connected_in "$client_ns" || fail "the client did not connect"
 sleep 1  # the introductions end; from here on the link is idle
 x_snapshot "$out/netns_cut_system_test_joined"
 
