@@ -17,6 +17,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "core/frame.h"
 #include "core/server_network.h"
@@ -60,10 +61,16 @@ static_assert(std::atomic<int64_t>::is_always_lock_free, "shared across processe
 int64_t Micros(const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_usec; }
 
 // The child: the host's whole program, its server opened on a port the system picks.
-[[noreturn]] void RunHostChild(SharedState& shared, const testing::CpuSplit& cpus) {
+// With `descriptorLimit`, the child can never have more descriptors open than that.
+[[noreturn]] void RunHostChild(SharedState& shared, const testing::CpuSplit& cpus,
+                               rlim_t descriptorLimit) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (cpus.split) testing::BindTo(cpus.host);
   testing::RaiseDescriptorLimit();
+  if (descriptorLimit > 0) {
+    const rlimit tight{descriptorLimit, descriptorLimit};
+    setrlimit(RLIMIT_NOFILE, &tight);
+  }
   HeadlessWindow window;
   FakeNetStack net;
   net.computerName = "loadhost";
@@ -112,14 +119,14 @@ int64_t Micros(const timeval& t) { return int64_t{t.tv_sec} * 1000000 + t.tv_use
 
 class HostProcess {
  public:
-  explicit HostProcess(const testing::CpuSplit& cpus) {
+  explicit HostProcess(const testing::CpuSplit& cpus, rlim_t descriptorLimit = 0) {
     void* page = mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return;
     shared_ = new (page) SharedState;
     std::fflush(nullptr);
     pid_ = fork();
-    if (pid_ == 0) RunHostChild(*shared_, cpus);
+    if (pid_ == 0) RunHostChild(*shared_, cpus, descriptorLimit);
   }
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
@@ -159,14 +166,9 @@ class HostProcess {
     testing::WaitUntil([&] { return shared_->passes > passes + 1; }, seconds(5));
     return shared_->cpuMicros;
   }
-  int64_t ResidentKb() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("VmRSS:")) return std::strtoll(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-  }
+  int64_t ResidentKb() const { return StatusKb("VmRSS:"); }
+  // The most the host has held resident since it started.
+  int64_t PeakResidentKb() const { return StatusKb("VmHWM:"); }
   // Closes the host's window (its goodbye goes to everybody) and waits for it to end.
   void Stop() {
     if (pid_ <= 0) return;
@@ -182,6 +184,15 @@ class HostProcess {
   }
 
  private:
+  int64_t StatusKb(std::string_view field) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with(field)) return std::strtoll(line.c_str() + field.size(), nullptr, 10);
+    }
+    return -1;
+  }
+
   SharedState* shared_ = nullptr;
   pid_t pid_ = -1;
 };

@@ -88,7 +88,9 @@ ReadOutcome ReadAvailable(Connection& c, uint32_t now) {
     c.peerClosed = true;
     return ReadOutcome::kClosed;
   }
-  return total > 0 ? ReadOutcome::kData : ReadOutcome::kNothing;
+  if (total == 0) return ReadOutcome::kNothing;
+  c.retransmitMs = NetRetransmitMs(c.id);
+  return ReadOutcome::kData;
 }
 
 ReadOutcome Pump(Connection& c, Readiness ready, uint32_t now) {

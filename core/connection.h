@@ -39,6 +39,7 @@ struct Connection {
   std::size_t outboxSent = 0;  // bytes at the front of `outbox` already handed over
   std::string inbox;           // received, not yet taken as messages
   uint32_t lastArrival = 0;    // tick count of the latest received bytes
+  uint32_t retransmitMs = 0;   // the kernel's retransmission time at the latest read; 0: unknown
   bool peerClosed = false;     // the peer closed: the inbox holds all there will be
   bool broken = false;         // a send failed or the queue overflowed
   bool closeWhenFlushed = false;

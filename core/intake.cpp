@@ -34,7 +34,8 @@ constexpr std::size_t kKeywordTail = 16;
 // ends where the next message begins, or once the stream has rested or closed.
 std::size_t DropRest(Connection& c, std::string_view rest, Direction direction, uint32_t now) {
   const FrontMessage end = MeasureRest(rest, direction);
-  if (end.state == FrontState::kWhole || c.peerClosed || QuietLeft(c, kOpenEndQuietMs, now) == 0) {
+  if (end.state == FrontState::kWhole || c.peerClosed ||
+      QuietLeft(c, OpenEndQuietMs(c), now) == 0) {
     c.droppingRest = false;
     return end.length;
   }
@@ -57,6 +58,14 @@ bool DropTooLong(Connection& c, std::string_view rest, const FrontMessage& front
 
 }  // namespace
 
+uint32_t OpenEndQuietMs(const Connection& c) {
+  return std::clamp(c.retransmitMs, kRetransmitFloorMs, kRetransmitCapMs) + kRetransmitMarginMs;
+}
+
+uint32_t IncompleteQuietMs(const Connection& c) {
+  return std::max(OpenEndQuietMs(c), kIncompleteQuietMs);
+}
+
 uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
   const uint32_t since = now - c.lastArrival;
   return since >= quietMs ? 0 : quietMs - since;
@@ -72,8 +81,8 @@ uint32_t EndDueIn(const Connection& c, const FrontMessage& front, uint32_t now, 
   if (front.state == FrontState::kOpenEnd && front.length <= kWholeSegmentBytes && !glued) {
     return 0;
   }
-  return QuietLeft(c, front.state == FrontState::kOpenEnd ? kOpenEndQuietMs : kIncompleteQuietMs,
-                   now);
+  return QuietLeft(
+      c, front.state == FrontState::kOpenEnd ? OpenEndQuietMs(c) : IncompleteQuietMs(c), now);
 }
 
 bool TakeFront(Connection& c, const FrontMessage& front, uint32_t now, std::string& message) {
@@ -128,7 +137,7 @@ uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now
   if (c.inbox.empty() || c.ownerTakes) return kNeverDue;
   if (c.droppingRest) {
     const bool ended = MeasureRest(c.inbox, direction).state == FrontState::kWhole;
-    return ended || c.peerClosed ? 0 : QuietLeft(c, kOpenEndQuietMs, now);
+    return ended || c.peerClosed ? 0 : QuietLeft(c, OpenEndQuietMs(c), now);
   }
   // Whole messages are taken when they arrive, so only the last one can be held.
   std::string_view rest = c.inbox;

@@ -18,11 +18,22 @@ namespace chat {
 // so does a short one on a busy stream (messages came glued): there the sender's kernel
 // cuts where its buffer ended, anywhere in a message.
 constexpr std::size_t kWholeSegmentBytes = 536;
-// Longer than one paced pass of a sender, so that the rest of a long message its queue held
-// back has gone out before the reader takes what it has.
-constexpr uint32_t kOpenEndQuietMs = 40;
-// A message that still lacks fields waits longer; then it is taken as it is.
+// A long or glued end waits until the stream has been quiet for longer than the connection's
+// retransmission time: a segment of it that was lost comes again only after that, and the
+// reader must not take what came before it for the message's end. The kernel's estimate
+// where it tells one, never below the floor (also where it tells none), plus a margin.
+constexpr uint32_t kRetransmitFloorMs = 200;
+constexpr uint32_t kRetransmitMarginMs = 20;
+// A backed-off estimate (the link in trouble) counts at most this much.
+constexpr uint32_t kRetransmitCapMs = 3000;
+constexpr uint32_t kOpenEndQuietMs = kRetransmitFloorMs + kRetransmitMarginMs;
+// A message that still lacks fields waits at least this long; then it is taken as it is.
 constexpr uint32_t kIncompleteQuietMs = 250;
+
+// The quiet an open end of this connection waits for before it is taken.
+uint32_t OpenEndQuietMs(const Connection& connection);
+// The quiet a message that lacks fields waits for.
+uint32_t IncompleteQuietMs(const Connection& connection);
 // A held message never grows past this. One that does is dropped whole, never taken cut:
 // what arrived of it at once, its rest as it comes (counted in `droppedTooLong`).
 constexpr std::size_t kHeldMessageLimit = 2 * 1000 * 1000;

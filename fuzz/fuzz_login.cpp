@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "fuzz/seated_host.h"
 #include "host/login.h"
+#include "platform/display_colour.h"
 #include "platform/net.h"
 
 namespace {
@@ -77,18 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     Check(clients.size() == kSeatCount + 1, "an admitted newcomer has no entry");
     const ClientEntry& entry = clients.back();
-    Check(entry.name == reply.name && entry.colour == reply.colour &&
-              entry.address == reply.address && entry.connectionId == newcomer.programEnd,
+    // A colour that passes for the operator's or a notice's is relayed moved, and said so.
+    const ColourNumber colour = ApartFromNoticeLook(reply.colour);
+    const std::size_t logged = colour == reply.colour ? 2 : 3;
+    Check(entry.name == reply.name && entry.colour == colour && entry.address == reply.address &&
+              entry.connectionId == newcomer.programEnd,
           "the newcomer's entry is not what it answered");
     const std::string admission = "Neuer Client wird angemeldet: " + reply.name + " - " +
                                   FormatDecimal(newcomer.programEnd) + " - " + reply.hostName +
                                   " - " + reply.address;
-    Check(lines.size() == 2 && lines[0].text == WithVisibleMarks(admission) &&
-              lines[1].text == "Fertig!",
+    Check(lines.size() == logged && lines[0].text == WithVisibleMarks(admission) &&
+              lines.back().text == "Fertig!",
           "the admission was not logged whole");
     for (const Seat& seat : kSeats)
       toNewcomer += ClientNewMessage(seat.name, seat.address, seat.colour);
-    const std::string introduction = ClientNewMessage(reply.name, reply.address, reply.colour);
+    const std::string introduction = ClientNewMessage(reply.name, reply.address, colour);
     toNewcomer += introduction;
     for (std::size_t seat = 0; seat < kSeatCount; ++seat) {
       Check(wire[seat] == introduction, "a participant was not told of the newcomer whole");

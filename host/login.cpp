@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "host/delivery.h"
 #include "host/login_reply.h"
+#include "platform/display_colour.h"
 
 namespace chat {
 namespace {
@@ -86,7 +87,9 @@ bool Admit(HostState& host, Login& login, Connection& connection, const LoginRep
            uint32_t now) {
   // What came behind the reply is the participant's first say: the relay takes it from here.
   connection.ownerTakes = false;
-  host.clients.push_back({reply.name, login.connection, reply.colour, reply.address});
+  // Relayed as the host gives it, so that old clients draw nobody in a notice's look too.
+  const ColourNumber colour = ApartFromNoticeLook(reply.colour);
+  host.clients.push_back({reply.name, login.connection, colour, reply.address});
   if (NameIsRefused(host.clients, reply.name)) {
     host.clients.pop_back();
     SendNow(host, login.connection, ClientDoubleMessage(reply.name));
@@ -99,6 +102,12 @@ bool Admit(HostState& host, Login& login, Connection& connection, const LoginRep
       "Neuer Client wird angemeldet: " + self.name + " - " + FormatDecimal(self.connectionId) +
           " - " + reply.hostName + " - " + self.address,
       self.colour);
+  if (colour != reply.colour) {
+    Log(host,
+        "Farbe von " + self.name + ": " + FormatDecimal(colour) + " statt " +
+            FormatDecimal(reply.colour) + " (zu nah an einer Farbe des Programms)",
+        colour);
+  }
   const std::string introduction = ClientNewMessage(self.name, self.address, self.colour);
   for (std::size_t i = 0; i + 1 < host.clients.size(); ++i) {
     const ClientEntry& other = host.clients[i];

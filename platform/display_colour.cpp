@@ -148,6 +148,19 @@ int32_t ReadableOnBlack(int32_t colour) {
   return Number(ApartFromNotices(lifted));
 }
 
+int32_t ApartFromNoticeLook(int32_t colour) {
+  if (colour == -1) return colour;
+  const Rgb sent = Channels(colour);
+  const bool near =
+      std::any_of(std::begin(kNoticeLookColours), std::end(kNoticeLookColours),
+                  [&](int32_t c) { return Distance(sent, Channels(c)) < kDistinctDistance; });
+  if (!near) return colour;
+  return *std::min_element(std::begin(kDistinctPalette), std::end(kDistinctPalette),
+                           [&](int32_t a, int32_t b) {
+                             return Distance(Channels(a), sent) < Distance(Channels(b), sent);
+                           });
+}
+
 int32_t FreePaletteColour(std::span<const int32_t> taken, uint32_t turn) {
   std::vector<int32_t> free;
   for (int32_t p : kDistinctPalette) {

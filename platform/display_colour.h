@@ -32,6 +32,18 @@ constexpr int32_t kDistinctPalette[] = {
     11202660,  // mint 100/240/170
 };
 
+// The colours a participant's colour is kept apart from as it is sent, so that on every
+// client, old ones included, nobody's line passes for the operator's or for a stamped notice
+// read while the room chats (red 200, green 200). Pure red, told from red 200, stays: it
+// marks the lag banner (no stamp) and the host's failed logins; white and magenta mark the
+// start-up lines (no stamp), green 222 only the client's own goodbye as its window closes.
+constexpr int32_t kNoticeLookColours[] = {1362160, 200, 51200};
+
+// The colour the host gives a participant who chose `colour`: the chosen one, unless its low
+// three bytes lie within kDistinctDistance of a kNoticeLookColours colour; then the palette
+// colour nearest to it. -1, no colour chosen, stays.
+int32_t ApartFromNoticeLook(int32_t colour);
+
 // The colour (red + 256 * green + 65536 * blue; only the low three bytes count) to draw on
 // black. A reserved colour is drawn as itself, lifted when dark. Any other colour reaches
 // kReadableContrast (brightened keeping its hue as far as its channels allow, then mixed

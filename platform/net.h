@@ -66,6 +66,10 @@ void NetClose(SocketId fd);
 uint64_t NetClosesSoFar();
 // Pending byte count (FIONREAD); 0 when the query fails.
 int NetPendingBytes(SocketId fd);
+// The kernel's present retransmission timeout of a connected socket, in ms (rounded up): how
+// long a lost segment takes to come again. 0 when the system does not tell (Winsock) or the
+// query fails.
+uint32_t NetRetransmitMs(SocketId fd);
 // Waits at most `timeoutMs` (0: not at all) until one of the sockets is ready as it asks,
 // asked of the kernel once; fills each entry's `readable` and `writable` from its answer and
 // gives the number of entries with either. When the kernel cannot answer, every one counts

@@ -190,6 +190,13 @@ int NetPendingBytes(SocketId fd) {
   return pending;
 }
 
+uint32_t NetRetransmitMs(SocketId fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return 0;
+  return (info.tcpi_rto + 999) / 1000;  // given in microseconds
+}
+
 SocketId NetStartConnect(std::string_view address, uint16_t port) {
   sockaddr_in target{};
   if (!ResolveDotted(address, port, target)) return 0;

@@ -186,6 +186,9 @@ int NetPendingBytes(SocketId fd) {
   return static_cast<int>(std::min<u_long>(pending, INT_MAX));
 }
 
+// Winsock tells it only on late systems; the readers' floor stands in for it.
+uint32_t NetRetransmitMs(SocketId) { return 0; }
+
 SocketId NetStartConnect(std::string_view address, uint16_t port) {
   sockaddr_in target{};
   if (!ResolveDotted(address, port, target)) return 0;

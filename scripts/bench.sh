@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them: the load tool's full sweep of room sizes, the busy
-# room's sweep, the logins beside a room, the throughput and idle tools, then every Google
+# room's sweep, the logins beside a room, hostile peers, the throughput and idle tools, then every Google
 # Benchmark program. `bench.sh load relay` runs only those; `bench.sh peer` runs the host's
 # fan-out beside ngIRCd's, through the harness in $NGIRCD_HARNESS (by default peer-ngircd in
 # the shared folder beside the repository). The figures go to stdout and to
@@ -12,10 +12,10 @@ dir=build-bench
 declare -A targets=(
   [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
   [log]=log_append_bench [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool
-  [peer]=load_tool
+  [peer]=load_tool [hostile]=hostile_room
 )
 chosen=("$@")
-[ ${#chosen[@]} -gt 0 ] || chosen=(load busy login rate idle relay text log poll)
+[ ${#chosen[@]} -gt 0 ] || chosen=(load busy login hostile rate idle relay text log poll)
 for name in "${chosen[@]}"; do
   : "${targets[$name]:?"unknown benchmark $name (one of ${!targets[*]})"}"
 done
@@ -61,6 +61,9 @@ for name in "${chosen[@]}"; do
   elif [ "$name" = login ]; then
     "$dir/bench/$target" --sizes 50,254 --lines 100 --silent-room 50 --silent 20 --rounds 5 \
       --fill 254 | tee "$dir/results/$target.txt"
+  elif [ "$name" = hostile ]; then
+    "$dir/bench/$target" --stalled 200 --seconds 20 --room 10 --newcomers 100 --limit 64 |
+      tee "$dir/results/$target.txt"
   elif [ "$name" = busy ]; then
     "$dir/bench/$target" --sizes 5,50,254 --rates 10,30,100 --seconds 10 |
       tee "$dir/results/$target.txt"

@@ -306,7 +306,7 @@ TEST(ClientIncomingTest, AMessageOfAMillionBytesIsTakenWhole) {
   const std::size_t before = bench.Lines().size();
   bench.Pass();
   EXPECT_TRUE(bench.LinesFrom(before).empty()) << "a long line waits for its stream to rest";
-  bench.clock.Advance(kOpenEndQuietMs);
+  bench.clock.Advance(OpenEndQuietMs(bench.state.connection));
   bench.Pass();
   const std::vector<Line> lines = bench.LinesFrom(before);
   ASSERT_EQ(lines.size(), 1u);

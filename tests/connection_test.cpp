@@ -100,10 +100,14 @@ TEST_F(ConnectionTest, ALargeLineArrivingInPiecesIsTakenWholeOnceTheStreamRests)
   }
   EXPECT_TRUE(taken.empty()) << "a part of the line was taken for a message";
   const uint32_t last = near_.lastArrival;
-  EXPECT_EQ(HeldMessageDueIn(near_, Direction::kToClient, last), kOpenEndQuietMs);
-  EXPECT_TRUE(TakeMessages(near_, Direction::kToClient, last + kOpenEndQuietMs - 1).empty());
-  const std::vector<std::string> rested =
-      TakeMessages(near_, Direction::kToClient, last + kOpenEndQuietMs);
+#ifndef _WIN32
+  // The kernel tells its retransmission time, never below its own floor of 200 ms.
+  EXPECT_GE(near_.retransmitMs, kRetransmitFloorMs);
+#endif
+  const uint32_t quiet = OpenEndQuietMs(near_);
+  EXPECT_EQ(HeldMessageDueIn(near_, Direction::kToClient, last), quiet);
+  EXPECT_TRUE(TakeMessages(near_, Direction::kToClient, last + quiet - 1).empty());
+  const std::vector<std::string> rested = TakeMessages(near_, Direction::kToClient, last + quiet);
   ASSERT_EQ(rested.size(), 1u);
   EXPECT_TRUE(rested[0] == line);
 }
@@ -141,6 +145,42 @@ TEST(HeldMessageTest, TheEndOfWhatArrivedIsTakenWhenItCannotGrowOrHasRested) {
     stream.peerClosed = c.peerClosed;
     EXPECT_EQ(TakeMessages(stream, Direction::kToClient, 100 + c.quietFor).size(), c.taken)
         << c.name;
+  }
+}
+
+// A segment lost on its way comes again only after the sender's retransmission time: a long
+// end, or one that came glued, waits that out in quiet; a short one alone is whole at once.
+TEST(HeldMessageTest, AnOpenEndWaitsOutTheRetransmissionTime) {
+  const std::string longLine = "COLOR|1|" + std::string(kWholeSegmentBytes, 'x');
+  const std::string gluedEnd = longLine + "COLOR|2|hi";
+  static const struct {
+    const char* name;
+    uint32_t retransmitMs;  // what the kernel told at the latest read
+    std::string inbox;
+    uint32_t heldFor;   // the quiet the end needs; 0: taken at once
+    std::size_t taken;  // once that quiet has passed
+  } kCases[] = {
+      {"unknown: the floor and the margin", 0, longLine, 220, 1},
+      {"below the floor", 150, longLine, 220, 1},
+      {"the kernel's estimate", 204, longLine, 224, 1},
+      {"a backed-off estimate counts up to a cap", 60000, longLine, 3020, 1},
+      {"a short line alone at once", 500, "COLOR|1|hi", 0, 1},
+      {"a short end glued behind a long one", 300, gluedEnd, 320, 2},
+      {"an unfinished line waits at least as long", 400, "COLOR|1", 420, 1},
+  };
+  for (const auto& c : kCases) {
+    Connection stream;
+    stream.inbox = c.inbox;
+    stream.lastArrival = 100;
+    stream.retransmitMs = c.retransmitMs;
+    EXPECT_EQ(HeldMessageDueIn(stream, Direction::kToClient, 100), c.heldFor) << c.name;
+    if (c.heldFor > 0) {
+      const std::size_t early = TakeMessages(stream, Direction::kToClient, 99 + c.heldFor).size();
+      EXPECT_EQ(early, c.taken - 1) << c.name << ": the end was taken too early";
+    }
+    const std::size_t late = TakeMessages(stream, Direction::kToClient, 100 + c.heldFor).size();
+    EXPECT_EQ(late, c.heldFor > 0 ? 1u : c.taken) << c.name;
+    EXPECT_TRUE(stream.inbox.empty()) << c.name;
   }
 }
 

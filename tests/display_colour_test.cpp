@@ -144,6 +144,39 @@ TEST(DisplayColourTest, NoOtherColourIsDrawnLikeANotice) {
   EXPECT_EQ(ReadableOnBlack(200), ReadableOnBlack(200 + 0x1000000)) << "red 200 stays itself";
 }
 
+// What the host relays: old clients draw the number as it is, so the number itself moves.
+TEST(DisplayColourTest, TheHostMovesAColourThatPassesForTheOperatorsOrANotice) {
+  static const struct {
+    const char* name;
+    int32_t colour;
+    bool moves;
+  } kCases[] = {
+      {"the operator's colour", 1362160, true},
+      {"one step from the operator's", 1362160 + 1, true},
+      {"red 200 of the notices", 200, true},
+      {"a red a little darker", 190, true},
+      {"red 200 with a high byte", 200 + 0x1000000, true},
+      {"green 200 of the notices", 51200, true},
+      {"a green next to green 200", 51200 + 20 * 65536, true},
+      {"pure green, clear of green 200", 65280, false},
+      {"pure red stays, as far from red 200 as can be told", 255, false},
+      {"yellow, clear of the operator's", 65535, false},
+      {"black", 0, false},
+      {"a palette colour", kDistinctPalette[0], false},
+      {"no colour chosen", -1, false},
+  };
+  for (const auto& c : kCases) {
+    const int32_t relayed = ApartFromNoticeLook(c.colour);
+    EXPECT_EQ(relayed != c.colour, c.moves) << c.name << ": " << relayed;
+    if (c.colour == -1) continue;
+    EXPECT_GE(relayed, 0) << c.name;
+    EXPECT_LE(relayed, 16777215) << c.name;
+    for (int32_t notice : kNoticeLookColours) {
+      EXPECT_GE(ColourDistance(relayed, notice), kDistinctDistance) << c.name << " near " << notice;
+    }
+  }
+}
+
 TEST(DisplayColourTest, FreePaletteColourAvoidsTheTakenOnes) {
   const std::vector<int32_t> none;
   EXPECT_EQ(FreePaletteColour(none, 0), kDistinctPalette[0]);

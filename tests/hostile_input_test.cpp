@@ -265,7 +265,7 @@ TEST_F(HostileRelayTest, ALineTooLongToHoldReachesNobodyAndItsWriterHearsSo) {
   stream.lastArrival = direct_.clock.Ticks();
   HandleClientData(direct_.host, annaConnection_);
   // The short line came glued behind: it is taken once the stream has rested.
-  direct_.clock.Advance(kOpenEndQuietMs);
+  direct_.clock.Advance(OpenEndQuietMs(stream));
   HandleClientData(direct_.host, annaConnection_);
   EXPECT_TRUE(direct_.Lines().back() == (LogLine{"Anna: kurz", kAnnaColour, true}));
   const std::string shortLine = ColorMessage(kAnnaColour, "Anna: kurz");

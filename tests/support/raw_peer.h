@@ -11,8 +11,8 @@ namespace chat::testing {
 class RawPeer : public LoopbackPeer {
  public:
   // A blocking connect to 127.0.0.1:port with TCP_NODELAY; false when it is refused.
-  bool Connect(uint16_t port) {
-    Adopt(ConnectLoopback(port));
+  bool Connect(uint16_t port, ConnectOptions options = {}) {
+    Adopt(ConnectLoopback(port, options));
     return fd() >= 0;
   }
 };

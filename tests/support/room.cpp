@@ -42,7 +42,8 @@ bool Room::Join(uint16_t port, int count, std::string* failure) {
     auto m = std::make_unique<Member>();
     const int index = static_cast<int>(members_.size());
     m->name = options_.namePrefix + std::to_string(index);
-    m->colour = 0x100000 + index;
+    // Each its own blue, clear of the colours the host moves away from the notices'.
+    m->colour = 16 + 65536 * index;
     if (reading_ || !LogInMember(*m, port)) {
       if (failure != nullptr) *failure = m->name + " could not log in";
       return false;

@@ -111,7 +111,7 @@ class SteppedClient {
     Pass();
     // A long or unfinished message is taken once the stream has been quiet for a while.
     if (!state.connection.inbox.empty()) {
-      clock.Advance(kIncompleteQuietMs);
+      clock.Advance(IncompleteQuietMs(state.connection));
       Pass();
     }
   }

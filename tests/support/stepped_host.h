@@ -115,7 +115,7 @@ class SteppedHost {
     HandleClientData(host, connection);
     stream = ConnectionOf(host.server, connection);
     if (stream != nullptr && !stream->inbox.empty()) {
-      clock.Advance(kOpenEndQuietMs);
+      clock.Advance(OpenEndQuietMs(*stream));
       HandleClientData(host, connection);
     }
   }

@@ -20,7 +20,7 @@ x_need Xvfb xdotool import
 rounds=10
 # Four-letter names and texts of one length: every chat line has the same width in the
 # log's fixed-pitch font, and a joined or cut one does not.
-declare -A html=([Host]="#f0c814" [Anna]="#ff4040" [Bert]="#40ff40" [Cleo]="#4090ff")
+declare -A html=([Host]="#f0c814" [Anna]="#ff6060" [Bert]="#80ff80" [Cleo]="#4090ff")
 writers=(Host Anna Bert Cleo)
 declare -A window
 
