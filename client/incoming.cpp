@@ -6,6 +6,7 @@
 #include "client/client_window.h"
 #include "client/join.h"
 #include "client/rejoin.h"
+#include "client/room.h"
 #include "core/control_table.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -35,9 +36,18 @@ void PeerJoined(ClientState& state, std::string_view message) {
   if (SameText(notice.name, state.ownName)) return;
   const std::string label = PeerLabel(notice.name, notice.address);
   LogLine(state, label + " ist beigetreten!", notice.colour, true);
+  if (state.connection.framedIn) {
+    NotePresent(state, notice.name, notice.address, notice.colour);
+    return;
+  }
   state.peers.push_back(label);
   state.peerColours.push_back(notice.colour);
   RefreshRecipients(state.frame.window, state.peers);
+}
+
+// Only a host of ours tells departures, and only on the dialect.
+void PeerDeparted(ClientState& state, std::string_view message) {
+  NoteDeparted(state, MessageField(message, 3));
 }
 
 void NameTaken(ClientState& state, std::string_view message) {
@@ -63,8 +73,9 @@ constexpr struct {
   std::string_view order;
   OrderHandler handler;
 } kOrders[] = {
-    {kServerClose, ServerClosed}, {kClientKick, Kicked},      {kServerExit, ServerEnded},
-    {kClientNew, PeerJoined},     {kClientDouble, NameTaken},
+    {kServerClose, ServerClosed},  {kClientKick, Kicked},       {kServerExit, ServerEnded},
+    {kClientNew, PeerJoined},      {kClientDouble, NameTaken},  {kClientLeft, PeerDeparted},
+    {kClientKicked, PeerDeparted}, {kClientLost, PeerDeparted},
 };
 
 void HandleOrder(ClientState& state, std::string_view message) {
@@ -82,11 +93,15 @@ void HandleIncoming(ClientState& state, std::string_view message) {
   if (SameText(kind, kBoot)) {
     HandleOrder(state, message);
   } else if (SameText(kind, kColor)) {
-    const ColorLine line = ReadColorLine(message);
+    ColorLine line = ReadColorLine(message);
+    // On the dialect the line may hold the separator: it is all behind the colour.
+    if (state.connection.framedIn) line.displayText = MessageRest(message, 3);
     LogLine(state, line.displayText, line.colour, true);
     if (!WrittenBy(state.ownName, line.displayText)) {
       AnnounceArrival(state.frame.window, kReadAloudBox, line.displayText);
     }
+  } else if (state.connection.framedIn && SameText(kind, kOperator)) {
+    LogOperatorLine(state, MessageRest(message, 2));
   } else {
     LogLine(state, "Error in Message!", kRed200, true);
   }

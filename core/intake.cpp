@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/dialect.h"
+
 namespace chat {
 namespace {
 
@@ -57,6 +59,12 @@ bool DropTooLong(Connection& c, std::string_view rest, const FrontMessage& front
 
 }  // namespace
 
+bool HoldsWholeTurn(const Connection& c, Direction direction) {
+  if (c.inbox.size() < kTurnBytes) return false;
+  if (c.framedIn) return FrameDueIn(c) == 0;
+  return MeasureFront(c.inbox, direction).state == FrontState::kWhole;
+}
+
 uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
   const uint32_t since = now - c.lastArrival;
   return since >= quietMs ? 0 : quietMs - since;
@@ -87,12 +95,28 @@ bool TakeFront(Connection& c, const FrontMessage& front, uint32_t now, std::stri
 
 std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32_t now, bool turn) {
   std::vector<std::string> messages;
+  // Frames mark their own end: no hold.
+  if (c.framedIn) {
+    TakeFrames(c, 0, turn, messages);
+    return messages;
+  }
   std::size_t at = 0;
   const std::string_view inbox = c.inbox;
   const std::size_t maxMessages = turn ? kTurnMessages : kNoTurnLimit;
   const std::size_t maxBytes = turn ? kTurnBytes : kNoTurnLimit;
   while (at < inbox.size() && messages.size() < maxMessages && at < maxBytes) {
     const std::string_view rest = inbox.substr(at);
+    // The client's answer to the offer: frames follow right behind it.
+    if (AwaitsAnswer(c)) {
+      const OfferSeen seen = SeeOffer(rest);
+      if (seen == OfferSeen::kWhole) {
+        c.framedIn = true;
+        c.busy = false;
+        TakeFrames(c, at + kDialectOffer.size(), turn, messages);
+        return messages;
+      }
+      if (seen == OfferSeen::kStart) break;
+    }
     std::size_t dropped = 0;
     if (c.droppingRest) {
       at += DropRest(c, rest, direction, now);
@@ -126,6 +150,7 @@ bool TakeOneMessage(Connection& c, Direction direction, uint32_t now, std::strin
 
 uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now) {
   if (c.inbox.empty() || c.ownerTakes) return kNeverDue;
+  if (c.framedIn) return FrameDueIn(c);
   if (c.droppingRest) {
     const bool ended = MeasureRest(c.inbox, direction).state == FrontState::kWhole;
     return ended || c.peerClosed ? 0 : QuietLeft(c, kOpenEndQuietMs, now);
@@ -133,6 +158,9 @@ uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now
   // Whole messages are taken when they arrive, so only the last one can be held.
   std::string_view rest = c.inbox;
   for (;;) {
+    if (AwaitsAnswer(c) && SeeOffer(rest) != OfferSeen::kOther) {
+      return SeeOffer(rest) == OfferSeen::kWhole ? 0 : kNeverDue;
+    }
     const FrontMessage front = MeasureFront(rest, direction);
     if (front.state != FrontState::kWhole) {
       return EndDueIn(c, front, now, Glued(c, c.inbox.size() - rest.size()));

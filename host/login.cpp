@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/chat_log.h"
+#include "core/dialect.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -25,7 +26,7 @@ void Log(HostState& host, std::string_view text, ColourNumber colour) {
 }
 
 uint32_t PauseLeft(const HostState& host, const Login& login, uint32_t now) {
-  const uint32_t pause = host.introductionPauseMs;
+  const uint32_t pause = login.framed ? 0 : host.introductionPauseMs;
   const uint32_t since = now - login.lastSentAt;
   return pause == 0 || since >= pause + kPauseMarginMs ? 0 : pause + kPauseMarginMs - since;
 }
@@ -86,6 +87,10 @@ bool Admit(HostState& host, Login& login, Connection& connection, const LoginRep
            uint32_t now) {
   // What came behind the reply is the participant's first say: the relay takes it from here.
   connection.ownerTakes = false;
+  if (reply.dialect) {
+    OfferDialect(connection);
+    login.framed = true;
+  }
   host.clients.push_back({reply.name, login.connection, reply.colour, reply.address});
   if (NameIsRefused(host.clients, reply.name)) {
     host.clients.pop_back();
