@@ -63,6 +63,8 @@ struct Connection {
   bool framedOut = false;
   bool framedIn = false;
   std::size_t frameSkip = 0;
+  // A frame held characters the programs' text lacks: they were replaced.
+  bool textChanged = false;
 };
 
 // What the latest wait said of a connection's socket.

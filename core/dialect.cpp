@@ -85,7 +85,9 @@ void TakeFrames(Connection& c, std::size_t at, bool turn, std::vector<std::strin
       continue;
     }
     if (rest.size() - kFrameHeaderBytes < length) break;
-    messages.push_back(Cp1252FromUtf8(UpToZero(rest.substr(kFrameHeaderBytes, length))));
+    bool changed = false;
+    messages.push_back(Cp1252FromUtf8(UpToZero(rest.substr(kFrameHeaderBytes, length)), &changed));
+    c.textChanged = c.textChanged || changed;
     at += kFrameHeaderBytes + length;
   }
   // What a close cut short never becomes whole.

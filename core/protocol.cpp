@@ -93,6 +93,11 @@ std::string UndeliveredNotice(std::string_view addressee) {
   return std::string(addressee) + " ist nicht im Chat, die Nachricht kam nicht an!";
 }
 
+std::string ChangedTextNote() {
+  return "Nicht jeder im Chat sieht deine Zeilen genau so: manche Zeichen werden ersetzt "
+         "(etwa \"|\" durch \"\xA6\").";
+}
+
 std::string TooLongNotice() { return "Die Nachricht war zu lang und wurde nicht weitergegeben!"; }
 
 std::string MessageRest(std::string_view message, int n) {

@@ -85,6 +85,10 @@ std::string LostNotice(std::string_view name);    // to all, after a lost connec
 std::string UndeliveredNotice(std::string_view addressee);
 // To the writer of a message longer than the host holds: it reached nobody.
 std::string TooLongNotice();
+// To a writer on the dialect, once, the first time a line of it reaches somebody changed: a
+// "|" that an old peer sees as a broken bar, or characters Windows-1252 lacks.
+constexpr ColourNumber kGreyNote = 8421504;  // 128, 128, 128
+std::string ChangedTextNote();
 
 // Readers. Missing fields read as empty, colours through ParseDecimal.
 struct LoginReply {

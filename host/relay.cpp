@@ -77,11 +77,30 @@ void SendLine(HostState& host, ConnectionId to, ColourNumber colour, std::string
   SendInTurn(host, to, ColorMessage(colour, dialect ? std::string(line) : OldWireText(line)));
 }
 
+// The writer hears once that some see its text changed: a "|" reaching an old peer, or
+// characters the programs' text lacks.
+void NoteChanges(HostState& host, ClientEntry& from, std::string_view text, bool toOldPeer) {
+  const Connection* c = ConnectionOf(host.server, from.connectionId);
+  if (from.toldOfChanges || c == nullptr || !c->framedIn) return;
+  if (!c->textChanged && !(toOldPeer && HoldsSeparator(text))) return;
+  from.toldOfChanges = true;
+  SendInTurn(host, from.connectionId, ColorMessage(kGreyNote, ChangedTextNote()));
+}
+
+bool AnyOldPeer(const HostState& host) {
+  for (const ClientEntry& entry : host.clients) {
+    if (!SpeaksDialect(host, entry.connectionId)) return true;
+  }
+  return false;
+}
+
 void RelayPublic(HostState& host, std::size_t sender, std::string_view message) {
-  const ClientEntry& from = host.clients[sender];
-  const std::string line = PublicLine(from.name, TextFrom(host, from, message, 2));
+  ClientEntry& from = host.clients[sender];
+  const std::string text = TextFrom(host, from, message, 2);
+  const std::string line = PublicLine(from.name, text);
   Log(host, line, from.colour);
   SendLineToAll(host, from.colour, line);
+  NoteChanges(host, from, text, AnyOldPeer(host));
   AnnounceArrival(host.frame.window, kReadAloudBox, line);
 }
 
@@ -104,6 +123,7 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
     const std::string echo = PersonalEcho(from.name, entry.name, text);
     SendLine(host, entry.connectionId, from.colour, PersonalLine(from.name, text));
     SendLine(host, from.connectionId, from.colour, echo);
+    NoteChanges(host, host.clients[sender], text, !SpeaksDialect(host, entry.connectionId));
     Log(host, echo, from.colour);
   }
   // The writer learns that the line reached nobody; the host's log stays as it was.

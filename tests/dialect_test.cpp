@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/encoding.h"
 #include "core/protocol.h"
 #include "host/host_window.h"
 #include "support/client_run.h"
@@ -125,8 +126,15 @@ TEST_F(DialectTest, OnlyTheAskerIsOfferedAndTheOldPeerSeesTheOldBytes) {
   EXPECT_TRUE(
       olga.peer.WaitFor("COLOR|255|Dora: a\xA6"
                         "b"));
+  // Dora hears once, not per line, that some see her text changed.
+  dora.Say("MESSAGE|c|d");
+  EXPECT_TRUE(
+      olga.peer.WaitFor("COLOR|255|Dora: c\xA6"
+                        "d"));
   olga.peer.Send("MESSAGE|hallo");
   EXPECT_TRUE(dora.WaitForFrame("COLOR|65280|Olga: hallo"));
+  EXPECT_EQ(Count(dora.Frames(), Utf8FromCp1252(ColorMessage(kGreyNote, ChangedTextNote()))), 1);
+  EXPECT_EQ(olga.peer.Received().find(ChangedTextNote()), std::string::npos);
   EXPECT_TRUE(olga.peer.WaitFor("COLOR|65280|Olga: hallo"));
   const std::string old = olga.peer.Received();
   EXPECT_EQ(old.find(kDialectMark), std::string::npos) << old;
