@@ -170,11 +170,14 @@ TEST_F(DialectTest, MixedRoomEveryLineWholeInOrderOnceInEveryPair) {
                                  "d" + n + std::string(3000, 'd')};
     return kWriters[writer].name + ": " + texts[writer];
   };
-  const auto lastLine = line(3, kLines - 1);
-  ASSERT_TRUE(WaitUntil([&] { return anna.CountLines(lastLine) == 1; }));
-  ASSERT_TRUE(WaitUntil([&] { return bob.CountLines(lastLine) == 1; }));
-  ASSERT_TRUE(dora.WaitForFrame(ColorMessage(200, lastLine)));
-  ASSERT_TRUE(olga.peer.WaitFor(ColorMessage(200, lastLine)));
+  // The writers are not in step with each other: each one's last line is waited for.
+  for (std::size_t w = 0; w < std::size(kWriters); ++w) {
+    const std::string last = line(w, kLines - 1);
+    ASSERT_TRUE(WaitUntil([&] { return anna.CountLines(last) == 1; })) << last.substr(0, 12);
+    ASSERT_TRUE(WaitUntil([&] { return bob.CountLines(last) == 1; })) << last.substr(0, 12);
+    ASSERT_TRUE(dora.WaitForFrame(ColorMessage(kWriters[w].colour, last)));
+    ASSERT_TRUE(olga.peer.WaitFor(ColorMessage(kWriters[w].colour, last)));
+  }
   const std::vector<std::string> doraGot = dora.Frames();
   const std::string olgaGot = olga.peer.Received();
   for (std::size_t w = 0; w < std::size(kWriters); ++w) {
