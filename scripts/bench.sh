@@ -12,7 +12,7 @@ dir=build-bench
 declare -A targets=(
   [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
   [log]=log_append_bench [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool
-  [peer]=load_tool [dialect]=dialect_relay
+  [peer]=load_tool [dialect]=dialect_relay [lossy]=dialect_relay
 )
 chosen=("$@")
 [ ${#chosen[@]} -gt 0 ] || chosen=(load busy login rate idle relay dialect text log poll)
@@ -56,6 +56,9 @@ for name in "${chosen[@]}"; do
   elif [ "$name" = rate ]; then
     "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000 --seconds 20 |
       tee "$dir/results/$target.txt"
+  elif [ "$name" = lossy ]; then
+    # Two network namespaces joined by a lossy link: needs root.
+    bash bench/lossy_link.sh "$dir/bench/$target" 200 1 | tee "$dir/results/lossy_link.txt"
   elif [ "$name" = dialect ]; then
     "$dir/bench/$target" 200 250 | tee "$dir/results/$target.txt"
   elif [ "$name" = idle ]; then
