@@ -251,7 +251,7 @@ TEST_F(DialectTest, DeparturesAndTheOperatorReachOurClientsAsEvents) {
   dora.peer.Reset();
   EXPECT_TRUE(WaitUntil([&] { return !Lists(anna, "Dora - 10.0.0.4"); }));
   // Kicked: Olga, the old peer, goes; Anna hears of it as an event.
-  const std::vector<std::string> listed = host->window.Control(kClientListBox)->entries;
+  const std::vector<std::string> listed = host->Entries(kClientListBox);
   const auto olgaAt = std::find(listed.begin(), listed.end(), olga.Label());
   ASSERT_NE(olgaAt, listed.end());
   host->window.SelectEntry(kClientListBox, static_cast<int>(olgaAt - listed.begin()));
