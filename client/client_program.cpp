@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/client_window.h"
+#include "client/dialect.h"
 #include "client/incoming.h"
 #include "client/join.h"
 #include "client/join_search.h"
@@ -85,10 +86,15 @@ void ClientNetworkStep(ClientState& state, std::span<const SocketInterest> answe
     if (s.socket == connection.id) ready = Readiness{s.readable, s.writable};
   }
   Pump(connection, ready, now);
-  // Every whole message of what arrived, in order, in this pass.
-  for (const std::string& message : TakeMessages(connection, Direction::kToClient, now)) {
-    HandleIncoming(state, message);
-    if (!state.connected) return;  // an order of the host ended the connection
+  // Every whole message of what arrived, in order, in this pass, once the wire is known.
+  if (SettleDialect(state)) {
+    const std::vector<std::string> messages = TakeMessages(connection, Direction::kToClient, now);
+    // No offer comes behind a message of the old wire.
+    if (!messages.empty()) state.dialectAsked = false;
+    for (const std::string& message : messages) {
+      HandleIncoming(state, message);
+      if (!state.connected) return;  // an order of the host ended the connection
+    }
   }
   if (connection.broken || (connection.peerClosed && connection.inbox.empty())) {
     LogLine(state, kLostLine, kRed200, true);
@@ -138,6 +144,10 @@ Program MakeClientProgram(ClientState& state) {
   program.nextDueIn = [&state] {
     if (Joining(state)) return JoinDueIn(state);
     if (!state.connected) return std::min(RejoinDueIn(state), HostSearchDueIn(state));
+    // The start of the offer waits for its rest alone.
+    if (state.dialectAsked && SeeOffer(state.connection.inbox) == OfferSeen::kStart) {
+      return kNeverDue;
+    }
     return HeldMessageDueIn(state.connection, Direction::kToClient,
                             state.frame.platform.clock.tickCount());
   };

@@ -9,6 +9,7 @@
 
 #include "core/chat_log.h"
 #include "core/connection.h"
+#include "core/dialect.h"
 #include "core/discovery.h"
 #include "core/frame.h"
 #include "core/intake.h"
@@ -78,11 +79,14 @@ struct ClientState {
   Rejoin rejoin;
   JoinRun join;
   HostSearch search;
+  // The login reply asked for the dialect and the host's first bytes behind "DATA?" have
+  // not come yet; until the offer the connection speaks the old wire.
+  bool dialectAsked = false;
 };
 
 // Queues a message to the host behind what waits; it goes out as the kernel takes it.
 inline void SendToHost(ClientState& state, std::string_view message) {
-  QueueSend(state.connection, message);
+  SendMessage(state.connection, message);
 }
 
 // One line at the end of the client's log, stamped with the client's clock when asked.

@@ -36,6 +36,11 @@ void PeerJoined(ClientState& state, std::string_view message) {
   NotePresent(state, notice.name, notice.address, notice.colour);
 }
 
+// Only a host of ours tells departures, and only on the dialect.
+void PeerDeparted(ClientState& state, std::string_view message) {
+  NoteDeparted(state, MessageField(message, 3));
+}
+
 void NameTaken(ClientState& state, std::string_view message) {
   LogLine(state,
           "Der Name " + MessageField(message, 3) + " existiert schon! Anmeldung fehlgeschlagen!",
@@ -59,8 +64,9 @@ constexpr struct {
   std::string_view order;
   OrderHandler handler;
 } kOrders[] = {
-    {kServerClose, ServerClosed}, {kClientKick, Kicked},      {kServerExit, ServerEnded},
-    {kClientNew, PeerJoined},     {kClientDouble, NameTaken},
+    {kServerClose, ServerClosed},  {kClientKick, Kicked},       {kServerExit, ServerEnded},
+    {kClientNew, PeerJoined},      {kClientDouble, NameTaken},  {kClientLeft, PeerDeparted},
+    {kClientKicked, PeerDeparted}, {kClientLost, PeerDeparted},
 };
 
 void HandleOrder(ClientState& state, std::string_view message) {
@@ -78,11 +84,15 @@ void HandleIncoming(ClientState& state, std::string_view message) {
   if (SameText(kind, kBoot)) {
     HandleOrder(state, message);
   } else if (SameText(kind, kColor)) {
-    const ColorLine line = ReadColorLine(message);
+    ColorLine line = ReadColorLine(message);
+    // On the dialect the line may hold the separator: it is all behind the colour.
+    if (state.connection.framedIn) line.displayText = MessageRest(message, 3);
     LogLine(state, line.displayText, line.colour, true);
     if (!WrittenBy(state.ownName, line.displayText)) {
       AnnounceArrival(state.frame.window, kReadAloudBox, line.displayText);
     }
+  } else if (state.connection.framedIn && SameText(kind, kOperator)) {
+    LogOperatorLine(state, MessageRest(message, 2));
   } else {
     LogLine(state, "Error in Message!", kRed200, true);
   }

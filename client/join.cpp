@@ -58,9 +58,10 @@ bool TakeDataRequest(ClientState& state, uint32_t now) {
   std::string message;
   while (TakeOneMessage(state.connection, Direction::kToClient, now, message)) {
     if (!SameText(message, kDataRequest)) continue;
-    SendToHost(state, LoginReplyMessage(state.ownName, state.ownColour,
-                                        state.frame.platform.net.computerName(),
-                                        state.frame.ownAddressText));
+    QueueSend(state.connection, DialectLoginReplyMessage(state.ownName, state.ownColour,
+                                                         state.frame.platform.net.computerName(),
+                                                         state.frame.ownAddressText));
+    state.dialectAsked = true;
     return true;
   }
   return false;
@@ -144,6 +145,7 @@ void StartLogIn(ClientState& state, bool again) {
   LogLine(state, again ? kRejoinLine : ConnectingLine(address, portText), kWhite, true);
   window.Repaint();
   state.connection = Connection{};
+  state.dialectAsked = false;
   state.connection.id = NetStartConnect(address, port);
   state.join = JoinRun{JoinStep::kConnecting, again, state.frame.platform.clock.tickCount()};
   if (state.connection.id == 0) {
@@ -201,6 +203,7 @@ void CancelJoin(ClientState& state) {
 void LeaveServer(ClientState& state) {
   // The number may be handed out again at once, even to the window toolkit's own socket.
   CloseConnection(state.connection);
+  state.dialectAsked = false;
   SwitchJoinedControls(state.frame.window, false);
   // As at start, the field stays usable, and the focus leaves the "Join" button.
   state.frame.window.SetEnabled(kInputField, true);

@@ -13,8 +13,10 @@ namespace chat::client {
 void SubmitInputLine(ClientState& state) {
   // Not joined, the line waits in the field for the join rather than being lost.
   if (!state.connected) return;
+  // Frames keep the fields apart: on the dialect a line may hold "|".
   const std::optional<std::string> line =
-      TakeTypedLine(state.frame.window, state.frame.platform.clock, state.frame.random, kInputRow);
+      TakeTypedLine(state.frame.window, state.frame.platform.clock, state.frame.random, kInputRow,
+                    state.connection.framedOut);
   if (line) SendChatLine(state, *line);
 }
 

@@ -15,14 +15,14 @@ void LayOutInputRow(Window& window, const InputRow& row, int width, int height) 
 }
 
 std::optional<std::string> TakeTypedLine(Window& window, const Clock& clock, RandomSource& random,
-                                         const InputRow& row) {
+                                         const InputRow& row, bool separatorAllowed) {
   // A line that shows nothing is not sent, and the field stays as it is.
   if (IsBlank(window.Text(row.inputField))) return std::nullopt;
   if (window.IsChecked(row.crazySpeechBox)) {
     window.SetText(row.inputField, CrazySpeech(window.Text(row.inputField), random));
   }
   std::string text = window.Text(row.inputField);
-  if (HoldsSeparator(text)) {
+  if (!separatorAllowed && HoldsSeparator(text)) {
     AppendLogLine(window, clock, kSeparatorRefusal, kRed200, false);
     return std::nullopt;
   }

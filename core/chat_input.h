@@ -24,9 +24,9 @@ void LayOutInputRow(Window& window, const InputRow& row, int width, int height);
 
 // The line in the input field, ready to send. Nothing for a blank line (the field stays as
 // it is). Crazy-Speech, where ticked, rewrites the field first; a line holding "|" is then
-// refused with a red line and stays in the field.
+// refused with a red line and stays in the field, unless `separatorAllowed` (the dialect).
 std::optional<std::string> TakeTypedLine(Window& window, const Clock& clock, RandomSource& random,
-                                         const InputRow& row);
+                                         const InputRow& row, bool separatorAllowed = false);
 
 // Enables or disables the controls, in their order.
 void SetControlsEnabled(Window& window, std::span<const int> ids, bool enabled);

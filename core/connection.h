@@ -59,6 +59,13 @@ struct Connection {
   uint64_t sentSeen = 0;
   uint32_t queueMovedAt = 0;
   int droppedTooLong = 0;
+  // Each direction carries frames of the dialect (core/dialect.h) from its agreed point on;
+  // `frameSkip` bytes of a frame too long to keep are still to drop.
+  bool framedOut = false;
+  bool framedIn = false;
+  std::size_t frameSkip = 0;
+  // A frame held characters the programs' text lacks: they were replaced.
+  bool textChanged = false;
 };
 
 // What the latest wait said of a connection's socket.

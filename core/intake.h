@@ -56,6 +56,9 @@ constexpr std::size_t kTurnMessages = 100;
 constexpr std::size_t kTurnBytes = 64 * 1024;
 constexpr std::size_t kNoTurnLimit = SIZE_MAX;
 
+// The inbox holds a turn's worth and its front message is whole: no need to read more now.
+bool HoldsWholeTurn(const Connection& connection, Direction direction);
+
 // Takes the whole messages at the front of the inbox, in order; with `turn`, at most as many
 // as one turn allows (kTurnMessages, kTurnBytes).
 std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now,

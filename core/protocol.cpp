@@ -1,6 +1,7 @@
 // Builders and readers for the chat protocol's messages and display lines.
 #include "core/protocol.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace chat {
@@ -37,6 +38,16 @@ std::string LoginReplyMessage(std::string_view name, ColourNumber colour, std::s
                               std::string_view address) {
   return Join({name, FormatDecimal(colour), hostName, address});
 }
+
+std::string DialectLoginReplyMessage(std::string_view name, ColourNumber colour,
+                                     std::string_view hostName, std::string_view address) {
+  return Join({name, FormatDecimal(colour), hostName, address, kDialectMark});
+}
+
+std::string LeftEvent(std::string_view name) { return Join({kBoot, kClientLeft, name}); }
+std::string KickedEvent(std::string_view name) { return Join({kBoot, kClientKicked, name}); }
+std::string LostEvent(std::string_view name) { return Join({kBoot, kClientLost, name}); }
+std::string OperatorMessage(std::string_view displayText) { return Join({kOperator, displayText}); }
 
 std::string PublicMessage(std::string_view text) { return Join({kMessage, text}); }
 
@@ -82,11 +93,33 @@ std::string UndeliveredNotice(std::string_view addressee) {
   return std::string(addressee) + " ist nicht im Chat, die Nachricht kam nicht an!";
 }
 
+std::string ChangedTextNote() {
+  return "Nicht jeder im Chat sieht deine Zeilen genau so: manche Zeichen werden ersetzt "
+         "(etwa \"|\" durch \"\xA6\").";
+}
+
 std::string TooLongNotice() { return "Die Nachricht war zu lang und wurde nicht weitergegeben!"; }
+
+std::string MessageRest(std::string_view message, int n) {
+  std::size_t at = 0;
+  for (int field = 1; field < n; ++field) {
+    at = message.find(kSeparator, at);
+    if (at == std::string_view::npos) return {};
+    ++at;
+  }
+  return std::string(message.substr(at));
+}
+
+std::string OldWireText(std::string_view text) {
+  std::string out(text);
+  std::ranges::replace(out, kSeparator.front(), '\xA6');
+  return out;
+}
 
 LoginReply ReadLoginReply(std::string_view message) {
   return {MessageField(message, 1), ParseDecimal(MessageField(message, 2)),
-          MessageField(message, 3), MessageField(message, 4)};
+          MessageField(message, 3), MessageField(message, 4),
+          SameText(MessageField(message, 5), kDialectMark)};
 }
 
 ClientNewNotice ReadClientNew(std::string_view message) {

@@ -47,6 +47,24 @@ std::string LoginReplyMessage(std::string_view name, ColourNumber colour, std::s
 std::string PublicMessage(std::string_view text);
 std::string PersonalMessage(std::string_view addressee, std::string_view text);
 
+// Our client's login reply carries this as a fifth field, which an old host never reads;
+// our host answers it with the offer, after which both directions carry frames
+// (core/dialect.h). No old peer ever sees either.
+constexpr std::string_view kDialectMark = "FRAMES-UTF8/1";
+constexpr std::string_view kDialectOffer = "BOOT|FRAMES-UTF8/1";
+std::string DialectLoginReplyMessage(std::string_view name, ColourNumber colour,
+                                     std::string_view hostName, std::string_view address);
+// Dialect only: a participant's departure, by its name, to the others.
+std::string LeftEvent(std::string_view name);
+std::string KickedEvent(std::string_view name);
+std::string LostEvent(std::string_view name);
+// Dialect only: a line of the operator, marked as such.
+constexpr std::string_view kOperator = "OPERATOR";
+std::string OperatorMessage(std::string_view displayText);
+constexpr std::string_view kClientLeft = "CLIENT_LEFT";
+constexpr std::string_view kClientKicked = "CLIENT_KICKED";
+constexpr std::string_view kClientLost = "CLIENT_LOST";
+
 // Name " - " address: how a participant is listed and addressed.
 std::string PeerLabel(std::string_view name, std::string_view address);
 
@@ -67,6 +85,10 @@ std::string LostNotice(std::string_view name);    // to all, after a lost connec
 std::string UndeliveredNotice(std::string_view addressee);
 // To the writer of a message longer than the host holds: it reached nobody.
 std::string TooLongNotice();
+// To a writer on the dialect, once, the first time a line of it reaches somebody changed: a
+// "|" that an old peer sees as a broken bar, or characters Windows-1252 lacks.
+constexpr ColourNumber kGreyNote = 8421504;  // 128, 128, 128
+std::string ChangedTextNote();
 
 // Readers. Missing fields read as empty, colours through ParseDecimal.
 struct LoginReply {
@@ -74,6 +96,7 @@ struct LoginReply {
   ColourNumber colour = 0;
   std::string hostName;
   std::string address;
+  bool dialect = false;  // field 5 is the dialect's mark: the writer is one of our clients
 };
 LoginReply ReadLoginReply(std::string_view message);
 
@@ -92,6 +115,11 @@ ColorLine ReadColorLine(std::string_view message);  // fields 2, 3
 
 // Field n of a message with the protocol's separator.
 std::string MessageField(std::string_view message, int n);
+// Field n and all behind it: the last field of a message of the dialect, which may hold
+// the separator.
+std::string MessageRest(std::string_view message, int n);
+// A text for the old wire: each separator in it as a broken bar (0xA6), which looks alike.
+std::string OldWireText(std::string_view text);
 // The refusal of a line or a name that holds the separator.
 constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
 // True when the text holds the separator: such a line is never sent.

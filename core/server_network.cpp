@@ -49,8 +49,7 @@ NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
   // Read first: a stream is quiet only when the kernel holds nothing more for it. A pass
   // busy elsewhere would otherwise take a held message as ended while its rest waits unread.
   // An inbox that holds a turn's worth is not read: the rest waits in the kernel.
-  const bool full = c.inbox.size() >= kTurnBytes &&
-                    MeasureFront(c.inbox, Direction::kToHost).state == FrontState::kWhole;
+  const bool full = HoldsWholeTurn(c, Direction::kToHost);
   if ((!full && ReadSlotIfSaid(server, slot, now) == ReadOutcome::kData) ||
       HeldMessageDueIn(c, Direction::kToHost, now) == 0) {
     server.eventConnection = c.id;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/chat_log.h"
+#include "core/dialect.h"
+#include "core/encoding.h"
 #include "core/framing.h"
 #include "core/intake.h"
 #include "core/protocol.h"
@@ -63,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const ConnectionPair& pair : seated.pairs) wire.push_back(pair.Drain());
   const std::vector<LogLine> lines = seated.Lines();
   const ClientList& clients = seated.host.clients;
-  std::string toNewcomer(kDataRequest);
+  // What the handshake sends behind "DATA?": framed behind the offer when the reply asked.
+  std::string toNewcomer;
+  const auto send = [&](std::string_view message) {
+    toNewcomer +=
+        reply.dialect && !silent ? FramedMessage(Utf8FromCp1252(message)) : std::string(message);
+  };
 
   bool taken = NameIsRefused({}, reply.name);
   for (const Seat& seat : kSeats) taken = taken || SameText(seat.name, reply.name);
@@ -72,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           "a silent newcomer was not logged as failed");
     Check(clients.size() == kSeatCount, "a silent newcomer kept an entry");
   } else if (taken) {
-    toNewcomer += ClientDoubleMessage(reply.name);
+    send(ClientDoubleMessage(reply.name));
     Check(lines.empty(), "a duplicate name was logged");
     Check(clients.size() == kSeatCount, "a duplicate name kept an entry");
   } else {
@@ -90,10 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(lines.size() == logged && lines[0].text == WithVisibleMarks(admission) &&
               lines.back().text == "Fertig!",
           "the admission was not logged whole");
-    for (const Seat& seat : kSeats)
-      toNewcomer += ClientNewMessage(seat.name, seat.address, seat.colour);
+    for (const Seat& seat : kSeats) send(ClientNewMessage(seat.name, seat.address, seat.colour));
     const std::string introduction = ClientNewMessage(reply.name, reply.address, colour);
-    toNewcomer += introduction;
+    send(introduction);
     for (std::size_t seat = 0; seat < kSeatCount; ++seat) {
       Check(wire[seat] == introduction, "a participant was not told of the newcomer whole");
     }
@@ -105,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check(wire[seat].empty(), "a refused newcomer was announced");
     }
   }
-  Check(wire.back() == toNewcomer, "the newcomer's wire is not what the handshake sends");
+  const std::string offer = reply.dialect && !silent ? std::string(kDialectOffer) : "";
+  Check(wire.back() == std::string(kDataRequest) + offer + toNewcomer,
+        "the newcomer's wire is not what the handshake sends");
   return 0;
 }

@@ -76,9 +76,9 @@ void CloseHostServer(HostState& host) {
 }
 
 void BroadcastHostLine(HostState& host, std::string_view text) {
-  const std::string line = ColorMessage(kHostColour, HostPublicLine(text));
-  SendInTurnToAll(host, line);
-  LogOperator(host, HostPublicLine(text));
+  const std::string line = HostPublicLine(text);
+  SendInTurnToAllBy(host, ColorMessage(kHostColour, line), OperatorMessage(line));
+  LogOperator(host, line);
 }
 
 void SendHostLine(HostState& host) {
@@ -95,7 +95,10 @@ void SendHostLine(HostState& host) {
       Log(host, kNoRecipient, kRed200, false);
       return;
     }
-    SendInTurn(host, recipient->connectionId, ColorMessage(kHostColour, HostPersonalLine(text)));
+    const std::string line = HostPersonalLine(text);
+    SendInTurn(host, recipient->connectionId,
+               SpeaksDialect(host, recipient->connectionId) ? OperatorMessage(line)
+                                                            : ColorMessage(kHostColour, line));
     LogOperator(host, PersonalEcho(kHostName, recipient->name, text));
   }
   window.SetText(kInputField, "");
@@ -112,9 +115,11 @@ void KickSelectedClient(HostState& host) {
   Log(host, "Client " + kicked->name + " - " + FormatDecimal(kicked->connectionId) + " kicked",
       kicked->colour, false);
   const std::string told = ColorMessage(kNoticeColour, KickedNotice(kicked->name));
+  const std::string gone = KickedEvent(kicked->name);
   host.clients.erase(host.clients.begin() + selection);
   RefreshClientViews(host.clients, host.frame.window);
   SendInTurnToAll(host, told);
+  SendInTurnToAllBy(host, "", gone);
 }
 
 void SayGoodbye(HostState& host) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/dialect.h"
 #include "core/server_network.h"
 
 namespace chat {
@@ -41,7 +42,19 @@ void Overflow(HostState& host, Connection& c) {
 
 void SendNow(HostState& host, ConnectionId connection, std::string_view text) {
   Connection* c = ConnectionOf(host.server, connection);
-  if (c != nullptr) QueueSend(*c, text);
+  if (c != nullptr) SendMessage(*c, text);
+}
+
+bool SpeaksDialect(const HostState& host, ConnectionId connection) {
+  const Connection* c = ConnectionOf(host.server, connection);
+  return c != nullptr && c->framedOut;
+}
+
+void SendInTurnToAllBy(HostState& host, std::string_view oldWire, std::string_view dialect) {
+  for (const ClientEntry& entry : host.clients) {
+    const std::string_view text = SpeaksDialect(host, entry.connectionId) ? dialect : oldWire;
+    if (!text.empty()) SendInTurn(host, entry.connectionId, text);
+  }
 }
 
 void SendInTurn(HostState& host, ConnectionId connection, std::string_view text) {

@@ -20,6 +20,11 @@ void SendInTurnToAll(HostState& host, std::string_view text);
 void SendNow(HostState& host, ConnectionId connection, std::string_view text);
 // SendNow to every participant, in list order.
 void SendNowToAll(HostState& host, std::string_view text);
+// True when the connection speaks the dialect (core/dialect.h).
+bool SpeaksDialect(const HostState& host, ConnectionId connection);
+// SendInTurn to every participant, in list order: `oldWire` to those on the old wire,
+// `dialect` to those that speak the dialect; an empty text goes to nobody.
+void SendInTurnToAllBy(HostState& host, std::string_view oldWire, std::string_view dialect);
 
 // All the host keeps for its connections together stays below this: past it the connection
 // with the most kept goes first, as lost.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/chat_log.h"
+#include "core/dialect.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -26,7 +27,7 @@ void Log(HostState& host, std::string_view text, ColourNumber colour) {
 }
 
 uint32_t PauseLeft(const HostState& host, const Login& login, uint32_t now) {
-  const uint32_t pause = host.introductionPauseMs;
+  const uint32_t pause = login.framed ? 0 : host.introductionPauseMs;
   const uint32_t since = now - login.lastSentAt;
   return pause == 0 || since >= pause + kPauseMarginMs ? 0 : pause + kPauseMarginMs - since;
 }
@@ -87,6 +88,10 @@ bool Admit(HostState& host, Login& login, Connection& connection, const LoginRep
            uint32_t now) {
   // What came behind the reply is the participant's first say: the relay takes it from here.
   connection.ownerTakes = false;
+  if (reply.dialect) {
+    OfferDialect(connection);
+    login.framed = true;
+  }
   // Relayed as the host gives it, so that old clients draw nobody in a notice's look too.
   const ColourNumber colour = ApartFromNoticeLook(reply.colour);
   host.clients.push_back({reply.name, login.connection, colour, reply.address});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/dialect.h"
 #include "core/framing.h"
 #include "core/intake.h"
 
@@ -32,7 +33,12 @@ bool LooksLikeWholeAddress(std::string_view field) {
 uint32_t AddressDueIn(const Connection& c, const FrontMessage& front, uint32_t now) {
   if (front.state != FrontState::kOpenEnd) return 0;
   const std::size_t address = c.inbox.rfind('|', front.length - 1) + 1;
-  const std::string_view field = std::string_view(c.inbox).substr(address, front.length - address);
+  std::string_view field = std::string_view(c.inbox).substr(address, front.length - address);
+  // Our clients' reply ends in the dialect's mark, right behind the address.
+  if (field == kDialectMark && address > 1) {
+    const std::size_t before = c.inbox.rfind('|', address - 2) + 1;
+    field = std::string_view(c.inbox).substr(before, address - 1 - before);
+  }
   return LooksLikeWholeAddress(field) ? 0 : QuietLeft(c, kLoginReplyQuietMs, now);
 }
 

@@ -38,6 +38,8 @@ struct Login {
   std::vector<std::string> held;     // sent to it meanwhile, in order
   std::size_t released = 0;          // of `held`
   std::size_t heldBytes = 0;         // of `held` not yet released
+  // The newcomer speaks the dialect: frames keep its messages apart, so no pauses.
+  bool framed = false;
 };
 
 }  // namespace chat

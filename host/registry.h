@@ -15,7 +15,8 @@ struct ClientEntry {
   std::string name;
   ConnectionId connectionId = 0;
   ColourNumber colour = 0;
-  std::string address;  // as the participant reported it, never the peer address
+  std::string address;         // as the participant reported it, never the peer address
+  bool toldOfChanges = false;  // a writer on the dialect heard that some see its text changed
 };
 
 using ClientList = std::vector<ClientEntry>;

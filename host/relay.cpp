@@ -24,7 +24,8 @@ void Log(HostState& host, std::string_view text, ColourNumber colour) {
 
 // Logs "Client <name> - <id><suffix>" in the participant's colour, forgets it and tells the
 // others with the notice.
-void Depart(HostState& host, std::size_t position, std::string_view suffix, NoticeOf notice) {
+void Depart(HostState& host, std::size_t position, std::string_view suffix, NoticeOf notice,
+            NoticeOf event) {
   const ClientEntry& entry = host.clients[position];
   // The participant said goodbye or is gone: nothing more goes to it.
   CloseSlotNow(host.server, entry.connectionId);
@@ -32,9 +33,11 @@ void Depart(HostState& host, std::size_t position, std::string_view suffix, Noti
       "Client " + entry.name + " - " + FormatDecimal(entry.connectionId) + std::string(suffix),
       entry.colour);
   const std::string told = ColorMessage(kNoticeColour, notice(entry.name));
+  const std::string gone = event(entry.name);
   host.clients.erase(host.clients.begin() + static_cast<std::ptrdiff_t>(position));
   RefreshClientViews(host.clients, host.frame.window);
   SendInTurnToAll(host, told);
+  SendInTurnToAllBy(host, "", gone);
 }
 
 void HandleBoot(HostState& host, std::size_t sender, std::string_view message) {
@@ -42,37 +45,72 @@ void HandleBoot(HostState& host, std::size_t sender, std::string_view message) {
     std::string_view order;
     std::string_view suffix;
     NoticeOf notice;
+    NoticeOf event;
   } kLeaveOrders[] = {
-      {kClientClose, " disconnected", LeftNotice},
-      {kClientExit, " closed program", LeftNotice},
+      {kClientClose, " disconnected", LeftNotice, LeftEvent},
+      {kClientExit, " closed program", LeftNotice, LeftEvent},
   };
   const std::string order = MessageField(message, 2);
   for (const auto& leave : kLeaveOrders) {
     if (SameText(order, leave.order)) {
-      Depart(host, sender, leave.suffix, leave.notice);
+      Depart(host, sender, leave.suffix, leave.notice, leave.event);
       return;
     }
   }
   Log(host, "BOOT-Order unknown! -> " + order, kRed200);
 }
 
+// The text from field `n` on: a writer on the dialect may use the separator in it.
+std::string TextFrom(const HostState& host, const ClientEntry& from, std::string_view message,
+                     int n) {
+  const Connection* c = ConnectionOf(host.server, from.connectionId);
+  return c != nullptr && c->framedIn ? MessageRest(message, n) : MessageField(message, n);
+}
+
+// A display line to everybody: "|" in it reaches the old wire as a broken bar.
+void SendLineToAll(HostState& host, ColourNumber colour, std::string_view line) {
+  SendInTurnToAllBy(host, ColorMessage(colour, OldWireText(line)), ColorMessage(colour, line));
+}
+
+void SendLine(HostState& host, ConnectionId to, ColourNumber colour, std::string_view line) {
+  const bool dialect = SpeaksDialect(host, to);
+  SendInTurn(host, to, ColorMessage(colour, dialect ? std::string(line) : OldWireText(line)));
+}
+
+// The writer hears once that some see its text changed: a "|" reaching an old peer, or
+// characters the programs' text lacks.
+void NoteChanges(HostState& host, ClientEntry& from, std::string_view text, bool toOldPeer) {
+  const Connection* c = ConnectionOf(host.server, from.connectionId);
+  if (from.toldOfChanges || c == nullptr || !c->framedIn) return;
+  if (!c->textChanged && !(toOldPeer && HoldsSeparator(text))) return;
+  from.toldOfChanges = true;
+  SendInTurn(host, from.connectionId, ColorMessage(kGreyNote, ChangedTextNote()));
+}
+
+bool AnyOldPeer(const HostState& host) {
+  for (const ClientEntry& entry : host.clients) {
+    if (!SpeaksDialect(host, entry.connectionId)) return true;
+  }
+  return false;
+}
+
 void RelayPublic(HostState& host, std::size_t sender, std::string_view message) {
-  const ClientEntry& from = host.clients[sender];
-  const std::string line = PublicLine(from.name, MessageField(message, 2));
+  ClientEntry& from = host.clients[sender];
+  const std::string text = TextFrom(host, from, message, 2);
+  const std::string line = PublicLine(from.name, text);
   Log(host, line, from.colour);
-  const std::string relayed = ColorMessage(from.colour, line);
-  SendInTurnToAll(host, relayed);
+  SendLineToAll(host, from.colour, line);
+  NoteChanges(host, from, text, AnyOldPeer(host));
   AnnounceArrival(host.frame.window, kReadAloudBox, line);
 }
 
 void RelayPersonal(HostState& host, std::size_t sender, std::string_view message) {
   const ClientEntry& from = host.clients[sender];
   const std::string addressee = MessageField(message, 2);
-  const std::string text = MessageField(message, 3);
+  const std::string text = TextFrom(host, from, message, 3);
   // "Host" always means the operator, even when a participant calls itself so.
   if (SameText(addressee, kHostName)) {
-    SendInTurn(host, from.connectionId,
-               ColorMessage(from.colour, PersonalEcho(from.name, kHostName, text)));
+    SendLine(host, from.connectionId, from.colour, PersonalEcho(from.name, kHostName, text));
     const std::string line = PersonalLine(from.name, text);
     Log(host, line, from.colour);
     AnnounceArrival(host.frame.window, kReadAloudBox, line);
@@ -83,8 +121,9 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
     if (!SameText(PeerLabelOf(entry), addressee)) continue;
     delivered = true;
     const std::string echo = PersonalEcho(from.name, entry.name, text);
-    SendInTurn(host, entry.connectionId, ColorMessage(from.colour, PersonalLine(from.name, text)));
-    SendInTurn(host, from.connectionId, ColorMessage(from.colour, echo));
+    SendLine(host, entry.connectionId, from.colour, PersonalLine(from.name, text));
+    SendLine(host, from.connectionId, from.colour, echo);
+    NoteChanges(host, host.clients[sender], text, !SpeaksDialect(host, entry.connectionId));
     Log(host, echo, from.colour);
   }
   // The writer learns that the line reached nobody; the host's log stays as it was.
@@ -136,7 +175,7 @@ void HandleClientData(HostState& host, ConnectionId connection) {
 void HandleConnectionLost(HostState& host, ConnectionId connection) {
   const int position = FindClientByConnection(host.clients, connection);
   if (position < 0) return;
-  Depart(host, static_cast<std::size_t>(position), " lost connection", LostNotice);
+  Depart(host, static_cast<std::size_t>(position), " lost connection", LostNotice, LostEvent);
 }
 
 }  // namespace chat

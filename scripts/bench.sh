@@ -12,10 +12,10 @@ dir=build-bench
 declare -A targets=(
   [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
   [log]=log_append_bench [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool
-  [peer]=load_tool [hostile]=hostile_room
+  [peer]=load_tool [hostile]=hostile_room [dialect]=dialect_relay [lossy]=dialect_relay
 )
 chosen=("$@")
-[ ${#chosen[@]} -gt 0 ] || chosen=(load busy login hostile rate idle relay text log poll)
+[ ${#chosen[@]} -gt 0 ] || chosen=(load busy login hostile rate idle relay dialect text log poll)
 for name in "${chosen[@]}"; do
   : "${targets[$name]:?"unknown benchmark $name (one of ${!targets[*]})"}"
 done
@@ -56,6 +56,11 @@ for name in "${chosen[@]}"; do
   elif [ "$name" = rate ]; then
     "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000 --seconds 20 |
       tee "$dir/results/$target.txt"
+  elif [ "$name" = lossy ]; then
+    # Two network namespaces joined by a lossy link: needs root.
+    bash bench/lossy_link.sh "$dir/bench/$target" 200 1 | tee "$dir/results/lossy_link.txt"
+  elif [ "$name" = dialect ]; then
+    "$dir/bench/$target" 200 250 | tee "$dir/results/$target.txt"
   elif [ "$name" = idle ]; then
     QT_QPA_PLATFORM=offscreen "$dir/bench/$target" 20 | tee "$dir/results/$target.txt"
   elif [ "$name" = login ]; then

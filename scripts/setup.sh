@@ -23,7 +23,7 @@ test_packages=(
 # The harness beside ngIRCd is Python and reads the listening sockets with ss.
 bench_packages=(
   "${run_packages[@]}"
-  libbenchmark-dev ngircd python3 iproute2
+  libbenchmark-dev libgtest-dev ngircd python3 iproute2
 )
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;

@@ -68,8 +68,10 @@ TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
     bench.Start();
     EXPECT_EQ(bench.Join(c.typed, c.colour, {{1, "DATA?"}}), 1) << c.name;
     ASSERT_TRUE(bench.state.connected) << c.name;
-    EXPECT_TRUE(bench.host.WaitFor(c.reply)) << c.name;
-    EXPECT_EQ(bench.host.Take(), c.reply) << c.name << ": nothing before or after it";
+    // The four fields an old host reads, and behind them the ask for the dialect.
+    const std::string reply = std::string(c.reply) + "|FRAMES-UTF8/1";
+    EXPECT_TRUE(bench.host.WaitFor(reply)) << c.name;
+    EXPECT_EQ(bench.host.Take(), reply) << c.name << ": nothing before or after it";
     EXPECT_EQ(bench.state.ownColour, c.colour.value_or(-1)) << c.name;
   }
 }
