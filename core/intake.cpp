@@ -66,116 +66,117 @@ uint32_t OpenEndQuietMs(const Connection& c) {
 
 uint32_t IncompleteQuietMs(const Connection& c) {
   return std::max(OpenEndQuietMs(c), kIncompleteQuietMs);
-  bool HoldsWholeTurn(const Connection& c, Direction direction) {
-    if (c.inbox.size() < kTurnBytes) return false;
-    if (c.framedIn) return FrameDueIn(c) == 0;
-    return MeasureFront(c.inbox, direction).state == FrontState::kWhole;
-  }
+}
 
-  uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
-    const uint32_t since = now - c.lastArrival;
-    return since >= quietMs ? 0 : quietMs - since;
-  }
+bool HoldsWholeTurn(const Connection& c, Direction direction) {
+  if (c.inbox.size() < kTurnBytes) return false;
+  if (c.framedIn) return FrameDueIn(c) == 0;
+  return MeasureFront(c.inbox, direction).state == FrontState::kWhole;
+}
 
-  uint32_t FrontDueIn(const Connection& c, const FrontMessage& front, uint32_t now) {
-    return EndDueIn(c, front, now, c.busy);
-  }
+uint32_t QuietLeft(const Connection& c, uint32_t quietMs, uint32_t now) {
+  const uint32_t since = now - c.lastArrival;
+  return since >= quietMs ? 0 : quietMs - since;
+}
 
-  uint32_t EndDueIn(const Connection& c, const FrontMessage& front, uint32_t now, bool glued) {
-    if (front.state == FrontState::kWhole) return 0;
-    if (c.peerClosed || front.length > kHeldMessageLimit) return 0;
-    if (front.state == FrontState::kOpenEnd && front.length <= kWholeSegmentBytes && !glued) {
-      return 0;
-    }
-    return QuietLeft(
-        c, front.state == FrontState::kOpenEnd ? OpenEndQuietMs(c) : IncompleteQuietMs(c), now);
-  }
+uint32_t FrontDueIn(const Connection& c, const FrontMessage& front, uint32_t now) {
+  return EndDueIn(c, front, now, c.busy);
+}
 
-  bool TakeFront(Connection & c, const FrontMessage& front, uint32_t now, std::string& message) {
-    if (c.inbox.empty()) return false;
-    const std::size_t length = TakeableLength(c, c.inbox, front, now, c.busy);
-    if (length == 0) return false;
-    message = UpToZero(std::string_view(c.inbox).substr(0, length));
-    c.inbox.erase(0, length);
-    return true;
+uint32_t EndDueIn(const Connection& c, const FrontMessage& front, uint32_t now, bool glued) {
+  if (front.state == FrontState::kWhole) return 0;
+  if (c.peerClosed || front.length > kHeldMessageLimit) return 0;
+  if (front.state == FrontState::kOpenEnd && front.length <= kWholeSegmentBytes && !glued) {
+    return 0;
   }
+  return QuietLeft(
+      c, front.state == FrontState::kOpenEnd ? OpenEndQuietMs(c) : IncompleteQuietMs(c), now);
+}
 
-  std::vector<std::string> TakeMessages(Connection & c, Direction direction, uint32_t now,
-                                        bool turn) {
-    std::vector<std::string> messages;
-    // Frames mark their own end: no hold.
-    if (c.framedIn) {
-      TakeFrames(c, 0, turn, messages);
-      return messages;
-    }
-    std::size_t at = 0;
-    const std::string_view inbox = c.inbox;
-    const std::size_t maxMessages = turn ? kTurnMessages : kNoTurnLimit;
-    const std::size_t maxBytes = turn ? kTurnBytes : kNoTurnLimit;
-    while (at < inbox.size() && messages.size() < maxMessages && at < maxBytes) {
-      const std::string_view rest = inbox.substr(at);
-      // The client's answer to the offer: frames follow right behind it.
-      if (AwaitsAnswer(c)) {
-        const OfferSeen seen = SeeOffer(rest);
-        if (seen == OfferSeen::kWhole) {
-          c.framedIn = true;
-          c.busy = false;
-          TakeFrames(c, at + kDialectOffer.size(), turn, messages);
-          return messages;
-        }
-        if (seen == OfferSeen::kStart) break;
-      }
-      std::size_t dropped = 0;
-      if (c.droppingRest) {
-        at += DropRest(c, rest, direction, now);
-        if (c.droppingRest) break;
-        continue;
-      }
-      const FrontMessage front = MeasureFront(rest, direction);
-      if (DropTooLong(c, rest, front, dropped)) {
-        at += dropped;
-        continue;
-      }
-      const bool glued = Glued(c, at);
-      const std::size_t length = TakeableLength(c, rest, front, now, glued);
-      if (length == 0) {
-        c.busy = c.busy || glued;
-        break;
-      }
-      // The end taken: the stream has rested (or closed), and what comes next stands alone.
-      if (front.state != FrontState::kWhole) c.busy = false;
-      messages.push_back(UpToZero(rest.substr(0, length)));
-      at += length;
-    }
-    c.inbox.erase(0, at);
-    ReleaseIfEmpty(c.inbox);
+bool TakeFront(Connection& c, const FrontMessage& front, uint32_t now, std::string& message) {
+  if (c.inbox.empty()) return false;
+  const std::size_t length = TakeableLength(c, c.inbox, front, now, c.busy);
+  if (length == 0) return false;
+  message = UpToZero(std::string_view(c.inbox).substr(0, length));
+  c.inbox.erase(0, length);
+  return true;
+}
+
+std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32_t now, bool turn) {
+  std::vector<std::string> messages;
+  // Frames mark their own end: no hold.
+  if (c.framedIn) {
+    TakeFrames(c, 0, turn, messages);
     return messages;
   }
-
-  bool TakeOneMessage(Connection & c, Direction direction, uint32_t now, std::string & message) {
-    return !c.inbox.empty() && TakeFront(c, MeasureFront(c.inbox, direction), now, message);
-  }
-
-  uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now) {
-    if (c.inbox.empty() || c.ownerTakes) return kNeverDue;
-    if (c.framedIn) return FrameDueIn(c);
+  std::size_t at = 0;
+  const std::string_view inbox = c.inbox;
+  const std::size_t maxMessages = turn ? kTurnMessages : kNoTurnLimit;
+  const std::size_t maxBytes = turn ? kTurnBytes : kNoTurnLimit;
+  while (at < inbox.size() && messages.size() < maxMessages && at < maxBytes) {
+    const std::string_view rest = inbox.substr(at);
+    // The client's answer to the offer: frames follow right behind it.
+    if (AwaitsAnswer(c)) {
+      const OfferSeen seen = SeeOffer(rest);
+      if (seen == OfferSeen::kWhole) {
+        c.framedIn = true;
+        c.busy = false;
+        TakeFrames(c, at + kDialectOffer.size(), turn, messages);
+        return messages;
+      }
+      if (seen == OfferSeen::kStart) break;
+    }
+    std::size_t dropped = 0;
     if (c.droppingRest) {
-      const bool ended = MeasureRest(c.inbox, direction).state == FrontState::kWhole;
-      return ended || c.peerClosed ? 0 : QuietLeft(c, OpenEndQuietMs(c), now);
+      at += DropRest(c, rest, direction, now);
+      if (c.droppingRest) break;
+      continue;
     }
-    // Whole messages are taken when they arrive, so only the last one can be held.
-    std::string_view rest = c.inbox;
-    for (;;) {
-      if (AwaitsAnswer(c) && SeeOffer(rest) != OfferSeen::kOther) {
-        return SeeOffer(rest) == OfferSeen::kWhole ? 0 : kNeverDue;
-      }
-      const FrontMessage front = MeasureFront(rest, direction);
-      if (front.state != FrontState::kWhole) {
-        return EndDueIn(c, front, now, Glued(c, c.inbox.size() - rest.size()));
-      }
-      rest.remove_prefix(front.length);
-      if (rest.empty()) return 0;
+    const FrontMessage front = MeasureFront(rest, direction);
+    if (DropTooLong(c, rest, front, dropped)) {
+      at += dropped;
+      continue;
     }
+    const bool glued = Glued(c, at);
+    const std::size_t length = TakeableLength(c, rest, front, now, glued);
+    if (length == 0) {
+      c.busy = c.busy || glued;
+      break;
+    }
+    // The end taken: the stream has rested (or closed), and what comes next stands alone.
+    if (front.state != FrontState::kWhole) c.busy = false;
+    messages.push_back(UpToZero(rest.substr(0, length)));
+    at += length;
   }
+  c.inbox.erase(0, at);
+  ReleaseIfEmpty(c.inbox);
+  return messages;
+}
+
+bool TakeOneMessage(Connection& c, Direction direction, uint32_t now, std::string& message) {
+  return !c.inbox.empty() && TakeFront(c, MeasureFront(c.inbox, direction), now, message);
+}
+
+uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now) {
+  if (c.inbox.empty() || c.ownerTakes) return kNeverDue;
+  if (c.framedIn) return FrameDueIn(c);
+  if (c.droppingRest) {
+    const bool ended = MeasureRest(c.inbox, direction).state == FrontState::kWhole;
+    return ended || c.peerClosed ? 0 : QuietLeft(c, OpenEndQuietMs(c), now);
+  }
+  // Whole messages are taken when they arrive, so only the last one can be held.
+  std::string_view rest = c.inbox;
+  for (;;) {
+    if (AwaitsAnswer(c) && SeeOffer(rest) != OfferSeen::kOther) {
+      return SeeOffer(rest) == OfferSeen::kWhole ? 0 : kNeverDue;
+    }
+    const FrontMessage front = MeasureFront(rest, direction);
+    if (front.state != FrontState::kWhole) {
+      return EndDueIn(c, front, now, Glued(c, c.inbox.size() - rest.size()));
+    }
+    rest.remove_prefix(front.length);
+    if (rest.empty()) return 0;
+  }
+}
 
 }  // namespace chat
