@@ -151,11 +151,9 @@ TEST_F(ChatTest, PublicLinesReachEverybodyInTheWritersColour) {
   EXPECT_EQ(Bob().window.Text(client::kInputField), "");
 
   HostSays("Willkommen");
-  // With the operator's mark or without, as the wire between the two allows.
-  const Line plain{"Host: Willkommen", kHostColour, true};
-  const Line marked{"Host: Willkommen", kHostColour, true, "Host"};
+  // Between our programs the operator's line carries the mark.
   for (auto& run : clients) {
-    EXPECT_TRUE(WaitUntil([&] { return run->HasLine(plain) || run->HasLine(marked); }));
+    EXPECT_TRUE(run->WaitForLine({"Host: Willkommen", kHostColour, true, "Host"}));
   }
 }
 
@@ -169,7 +167,7 @@ TEST_F(ChatTest, PersonalLinesReachTheAddresseeAlone) {
   EXPECT_TRUE(Cleo().WaitForLine({"Cleo->Host: chef?", kBlue, true}));
 
   HostSays("nur du", 0);  // Anna, first in the host's list
-  EXPECT_TRUE(Anna().WaitForLine({"Host-Personal: nur du", kHostColour, true}));
+  EXPECT_TRUE(Anna().WaitForLine({"Host-Personal: nur du", kHostColour, true, "Host"}));
 
   // A public line sent last has reached everybody after all of the above.
   Anna().Say("ende");

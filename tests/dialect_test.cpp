@@ -146,7 +146,7 @@ TEST_F(DialectTest, MixedRoomEveryLineWholeInOrderOnceInEveryPair) {
   ClientRun& bob = Joined("Bob", 65280, 2);
   Participant olga("Olga", 16711680, "10.0.0.9");
   ASSERT_TRUE(LogInOld(olga));
-  DialectPeer dora("Dora", 200, "10.0.0.4");
+  DialectPeer dora("Dora", 8388736, "10.0.0.4");
   ASSERT_TRUE(LogInNew(dora));
   ASSERT_TRUE(WaitUntil([&] { return anna.Recipients().size() == 4; }));
   ASSERT_TRUE(WaitUntil([&] { return bob.Recipients().size() == 4; }));
@@ -154,7 +154,7 @@ TEST_F(DialectTest, MixedRoomEveryLineWholeInOrderOnceInEveryPair) {
   const struct {
     std::string name;
     ColourNumber colour;
-  } kWriters[] = {{"Anna", 255}, {"Bob", 65280}, {"Olga", 16711680}, {"Dora", 200}};
+  } kWriters[] = {{"Anna", 255}, {"Bob", 65280}, {"Olga", 16711680}, {"Dora", 8388736}};
   constexpr int kLines = 5;
   for (int i = 0; i < kLines; ++i) {
     const std::string n = std::to_string(i);
@@ -211,7 +211,7 @@ TEST_F(DialectTest, MixedRoomEveryLineWholeInOrderOnceInEveryPair) {
 
 TEST_F(DialectTest, LongLinesArriveWholeWhateverThePauses) {
   ClientRun& anna = Joined("Anna", 255, 1);
-  DialectPeer dora("Dora", 200, "10.0.0.4");
+  DialectPeer dora("Dora", 8388736, "10.0.0.4");
   ASSERT_TRUE(LogInNew(dora));
   DialectPeer eve("Eve", 100, "10.0.0.5");
   ASSERT_TRUE(LogInNew(eve));
@@ -222,21 +222,21 @@ TEST_F(DialectTest, LongLinesArriveWholeWhateverThePauses) {
   dora.peer.Send(std::string_view(frame).substr(0, 1448));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   dora.peer.Send(std::string_view(frame).substr(1448));
-  EXPECT_TRUE(anna.WaitForLine({"Dora: " + tenK, 200, true}));
+  EXPECT_TRUE(anna.WaitForLine({"Dora: " + tenK, 8388736, true}));
   EXPECT_EQ(anna.CountLines("Dora: " + tenK.substr(0, 1448 - 14)), 0) << "nothing cut";
 
   // 300 KB to a reader that does not read for a while (a typed line is at most 32 KB).
   const std::string big = std::string(300 * 1000, 'y');
   dora.Say("MESSAGE|" + big);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(eve.WaitForFrame(ColorMessage(200, "Dora: " + big)));
-  EXPECT_TRUE(anna.WaitForLine({"Dora: " + big, 200, true}));
+  EXPECT_TRUE(eve.WaitForFrame(ColorMessage(8388736, "Dora: " + big)));
+  EXPECT_TRUE(anna.WaitForLine({"Dora: " + big, 8388736, true}));
 }
 
 TEST_F(DialectTest, DeparturesAndTheOperatorReachOurClientsAsEvents) {
   ClientRun& anna = Joined("Anna", 255, 1);
   ClientRun& bob = Joined("Bob", 65280, 2);
-  DialectPeer dora("Dora", 200, "10.0.0.4");
+  DialectPeer dora("Dora", 8388736, "10.0.0.4");
   ASSERT_TRUE(LogInNew(dora));
   Participant olga("Olga", 16711680, "10.0.0.9");
   ASSERT_TRUE(LogInOld(olga));
@@ -267,7 +267,7 @@ TEST_F(DialectTest, DeparturesAndTheOperatorReachOurClientsAsEvents) {
   HostSays("Hallo");
   EXPECT_TRUE(dana.WaitForFrame(OperatorMessage("Host: Hallo")));
   EXPECT_TRUE(otto.peer.WaitFor(ColorMessage(kHostColour, "Host: Hallo")));
-  EXPECT_TRUE(anna.WaitForLine({"Host: Hallo", kHostColour, true}));
+  EXPECT_TRUE(anna.WaitForLine({"Host: Hallo", kHostColour, true, "Host"}));
 }
 
 TEST_F(DialectTest, AnOldPeerGetsTheNearestLettersOfUnicodeText) {
@@ -302,7 +302,7 @@ TEST(DialectClientTest, AnOldHostHearsTheOldWireAndOursGetsFrames) {
       fake.Send(std::string(kDialectOffer) + FramedMessage("COLOR|255|Bob: x|y") +
                 FramedMessage("OPERATOR|Host: hi"));
       EXPECT_TRUE(anna.WaitForLine({"Bob: x|y", 255, true}));
-      EXPECT_TRUE(anna.WaitForLine({"Host: hi", kHostColour, true}));
+      EXPECT_TRUE(anna.WaitForLine({"Host: hi", kHostColour, true, "Host"}));
       EXPECT_EQ(fake.TakeThrough(kDialectOffer), kDialectOffer) << "answered";
     } else {
       fake.Send("COLOR|255|Bob: x");
