@@ -36,7 +36,6 @@ void PeerJoined(ClientState& state, std::string_view message) {
   NotePresent(state, notice.name, notice.address, notice.colour);
 }
 
-// Only a host of ours tells departures, and only on the dialect.
 void PeerDeparted(ClientState& state, std::string_view message) {
   NoteDeparted(state, MessageField(message, 3));
 }
@@ -59,19 +58,23 @@ bool WrittenBy(std::string_view name, std::string_view displayText) {
 
 using OrderHandler = void (*)(ClientState& state, std::string_view message);
 
-// The host's orders, tested in this order against field 2.
+// The host's orders, tested in this order against field 2. Departures come only from a host
+// of ours on the dialect: on the old wire they are orders like any unknown one.
 constexpr struct {
   std::string_view order;
   OrderHandler handler;
+  bool dialectOnly = false;
 } kOrders[] = {
-    {kServerClose, ServerClosed},  {kClientKick, Kicked},       {kServerExit, ServerEnded},
-    {kClientNew, PeerJoined},      {kClientDouble, NameTaken},  {kClientLeft, PeerDeparted},
-    {kClientKicked, PeerDeparted}, {kClientLost, PeerDeparted},
+    {kServerClose, ServerClosed},        {kClientKick, Kicked},
+    {kServerExit, ServerEnded},          {kClientNew, PeerJoined},
+    {kClientDouble, NameTaken},          {kClientLeft, PeerDeparted, true},
+    {kClientKicked, PeerDeparted, true}, {kClientLost, PeerDeparted, true},
 };
 
 void HandleOrder(ClientState& state, std::string_view message) {
   const std::string order = MessageField(message, 2);
   for (const auto& row : kOrders) {
+    if (row.dialectOnly && !state.connection.framedIn) continue;
     if (SameText(order, row.order)) return row.handler(state, message);
   }
   LogLine(state, "BOOT-Order unknown! -> " + order, kRed200, true);
