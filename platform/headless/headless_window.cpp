@@ -135,6 +135,7 @@ bool HeadlessWindow::Open(const WindowSpec& spec) {
 
 void HeadlessWindow::Close() {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   state_.open = false;
   state_.closed = true;
   Note("close");
@@ -181,6 +182,7 @@ void HeadlessWindow::AddReturnShortcut(int id) {
 
 void HeadlessWindow::Repaint() {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   ++state_.repaints;
   Note("repaint");
 }
@@ -355,33 +357,64 @@ void HeadlessWindow::MoveControl(int id, int x, int y, int width, int height) {
 bool HeadlessWindow::LogIsEmpty(int id) {
   std::lock_guard lock(mutex_);
   const Entry* e = FindLog(id);
-  return e == nullptr || e->log.plainText.empty();
+  return e == nullptr || (e->log.plainText.empty() && !batch_.HoldsText(id));
+}
+
+void HeadlessWindow::PutIn(Entry& e, std::string_view text, int32_t colour) {
+  e.log.runs.push_back({std::string(text), colour});
+  if (e.log.plainText.empty()) e.log.lines = 1;
+  e.log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  e.log.plainText += text;
+  TrimLog(e.log);
+  e.log.scrolledToEnd = false;
+  Note("append " + std::to_string(e.control.id));
+}
+
+void HeadlessWindow::ScrollIn(Entry& e) {
+  if (e.log.following) {
+    e.log.scrolledToEnd = true;
+  } else {
+    ++e.log.unseenLines;
+  }
+  ++e.log.scrollCalls;
+  Note("scroll " + std::to_string(e.control.id));
 }
 
 void HeadlessWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
   if (e == nullptr || text.empty()) return;
-  e->log.runs.push_back({std::string(text), colour});
-  if (e->log.plainText.empty()) e->log.lines = 1;
-  e->log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  e->log.plainText += text;
-  TrimLog(e->log);
-  e->log.scrolledToEnd = false;
-  Note("append " + std::to_string(id));
+  if (!batch_.Hold(id, text, colour)) PutIn(*e, text, colour);
 }
 
 void HeadlessWindow::ScrollLogToEnd(int id) {
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
   if (e == nullptr) return;
-  if (e->log.following) {
-    e->log.scrolledToEnd = true;
-  } else {
-    ++e->log.unseenLines;
+  if (!batch_.HoldScroll(id)) ScrollIn(*e);
+}
+
+void HeadlessWindow::BeginLogBatch() {
+  std::lock_guard lock(mutex_);
+  batch_.Open();
+}
+
+void HeadlessWindow::EndLogBatch() {
+  std::lock_guard lock(mutex_);
+  PutInHeld(batch_.Take());
+}
+
+void HeadlessWindow::PutInHeld(const std::vector<HeldLog>& held) {
+  for (const HeldLog& log : held) {
+    Entry* e = FindLog(log.id);
+    if (e == nullptr) continue;
+    for (const auto& [text, colour] : log.runs) PutIn(*e, text, colour);
+    for (int i = 0; i < log.scrolls; ++i) ScrollIn(*e);
+    if (log.runs.empty()) continue;
+    ++e->log.batches;
+    e->log.lastBatchRuns = static_cast<int>(log.runs.size());
+    Note("batch " + std::to_string(log.id) + " " + std::to_string(log.runs.size()));
   }
-  ++e->log.scrollCalls;
-  Note("scroll " + std::to_string(id));
 }
 
 void HeadlessWindow::SetLogBackground(int id, int32_t colour) {
@@ -406,6 +439,7 @@ bool HeadlessWindow::SetLogFont(int id, const LogFont& font) {
 
 void HeadlessWindow::ShowFatalError(std::string_view title, std::string_view text) {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   HeadlessDialog dialog;
   dialog.kind = HeadlessDialog::Kind::kFatalError;
   dialog.title = title;
@@ -418,6 +452,7 @@ void HeadlessWindow::ShowFatalError(std::string_view title, std::string_view tex
 std::string HeadlessWindow::AskName(std::string_view title, std::string_view prompt,
                                     std::string_view preset) {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   HeadlessDialog dialog;
   dialog.kind = HeadlessDialog::Kind::kName;
   dialog.title = title;
@@ -434,6 +469,7 @@ std::string HeadlessWindow::AskName(std::string_view title, std::string_view pro
 
 int32_t HeadlessWindow::ChooseColour(int32_t initial) {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   HeadlessDialog dialog;
   dialog.kind = HeadlessDialog::Kind::kColour;
   dialog.initialColour = initial;
