@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/intake.h"
+#include "platform/cores.h"
 #include "platform/net.h"
 
 namespace chat {
@@ -62,7 +63,8 @@ NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
 
 // A queue that has not moved for kStalledQueueMs breaks its connection.
 void NoteQueueMoves(Connection& c, uint32_t now) {
-  if (!HasBacklog(c) || c.sentTotal != c.sentSeen) {
+  // Bytes held for the sending threads have not been tried yet: they cannot be stalled.
+  if (!HasBacklog(c) || c.unsent || c.sentTotal != c.sentSeen) {
     c.sentSeen = c.sentTotal;
     c.queueMovedAt = now;
   } else if (now - c.queueMovedAt >= kStalledQueueMs) {
@@ -125,6 +127,7 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
         server.slots[slot] = Connection{};
         server.slots[slot].id = accepted;
         server.slots[slot].lastArrival = now;
+        server.slots[slot].sendsHeld = server.sendsHeld;
         server.slotOf[accepted] = slot;
         ++server.count;
         server.eventConnection = accepted;
@@ -183,6 +186,35 @@ Connection* ConnectionOf(ServerNetwork& server, ConnectionId connection) {
 const Connection* ConnectionOf(const ServerNetwork& server, ConnectionId connection) {
   const int slot = SlotOf(server, connection);
   return slot < 0 ? nullptr : &server.slots[slot];
+}
+
+void HoldSends(ServerNetwork& server) {
+  if (!server.poolChosen) {
+    server.poolChosen = true;
+    const int helpers = SendingHelpersFor(CoresForSendingThreads());
+    if (helpers > 0) server.pool = std::make_unique<SendPool>(helpers);
+  }
+  if (server.pool == nullptr) return;
+  server.sendsHeld = true;
+  for (Connection& c : server.slots) c.sendsHeld = c.id != kFreeSlot;
+}
+
+void FlushHeldSends(ServerNetwork& server) {
+  if (!server.sendsHeld) return;
+  server.sendsHeld = false;
+  std::array<Connection*, kSlotCount> queued;
+  std::size_t count = 0;
+  for (Connection& c : server.slots) {
+    c.sendsHeld = false;
+    if (c.id != kFreeSlot && c.unsent) queued[count++] = &c;
+  }
+  server.pool->FlushAll(std::span<Connection* const>(queued.data(), count));
+  for (int i = 0; i < kSlotCount; ++i) {
+    const Connection& c = server.slots[i];
+    if (c.id != kFreeSlot && c.closeWhenFlushed && (!HasBacklog(c) || c.broken)) {
+      FreeSlot(server, i);
+    }
+  }
 }
 
 void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection) {
