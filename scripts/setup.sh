@@ -19,10 +19,11 @@ test_packages=(
   libxtst-dev libxdamage-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip locales
 )
-# The harness beside ngIRCd is Python and reads the listening sockets with ss.
+# The harness beside ngIRCd is Python and reads the listening sockets with ss; the peer
+# comparison runs the host on its Qt window under Xvfb.
 bench_packages=(
   "${run_packages[@]}"
-  libbenchmark-dev ngircd python3 iproute2
+  libbenchmark-dev ngircd python3 iproute2 xvfb
 )
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
