@@ -227,10 +227,15 @@ void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection) {
 
 void CloseSlotNow(ServerNetwork& server, ConnectionId connection) {
   const int slot = SlotOf(server, connection);
-  if (slot >= 0) FreeSlot(server, slot);
+  if (slot < 0) return;
+  // Held bytes get the one try they would have had when made.
+  if (server.slots[slot].unsent) FlushSend(server.slots[slot]);
+  FreeSlot(server, slot);
 }
 
 void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
+  // What the step holds goes out first, as it would have when made.
+  FlushHeldSends(server);
   const uint32_t start = clock.tickCount();
   std::vector<SocketInterest> queued;
   uint32_t passed = 0;

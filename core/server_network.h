@@ -81,7 +81,8 @@ const Connection* ConnectionOf(const ServerNetwork& server, ConnectionId connect
 // The host is done with the connection: closed once its queue is out (at the latest when the
 // queue breaks), its slot freed without an event.
 void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection);
-// Closes the connection and frees its slot now, without an event; what it still queued is let go.
+// Closes the connection and frees its slot now, without an event; what it still queued is let go
+// (held sends first get the one try they would have had when made).
 void CloseSlotNow(ServerNetwork& server, ConnectionId connection);
 // Hands queued bytes over for at most `ms`, waiting for room; returns early once every queue
 // is out. Used by the goodbyes, which keep their pause for it.

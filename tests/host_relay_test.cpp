@@ -190,6 +190,15 @@ TEST_F(HostRelayTest, ThePassesLinesGoInAsOneBatchInTheOrderOfTheWire) {
       << "the scrolls after all three lines";
 }
 
+// Held for the step's flush or not, what went to a participant before it left reaches it.
+TEST_F(HostRelayTest, AWritersOwnLineReachesItBeforeItsLeaveClosesIt) {
+  anna_.peer.Send("MESSAGE|tschuessBOOT|CLIENT_CLOSE");
+  EXPECT_EQ(anna_.peer.TakeThrough(ColorMessage(kAnnaColour, "Anna: tschuess")),
+            ColorMessage(kAnnaColour, "Anna: tschuess"));
+  EXPECT_TRUE(anna_.peer.WaitClosed());
+  EXPECT_FALSE(bert_.peer.TakeThrough(ColorMessage(200, "Anna hat den Chat verlassen!")).empty());
+}
+
 TEST_F(HostRelayTest, LinesForTheOperatorAskForAttentionAndAreSpoken) {
   static const struct {
     const char* name;
