@@ -1,9 +1,11 @@
 // The cost of one log line on the Qt window, offscreen: AppendLogText and ScrollLogToEnd on a
-// log that already holds 100 or 100,000 lines, alone and with the repaint of the next pass.
+// log that already holds 100 or 100,000 lines, alone and with the repaint of the next pass;
+// lines of 537 B to 64 KB drawn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <string>
 
@@ -31,22 +33,33 @@ void OpenFilled(QtWindow& window, int lines) {
   QCoreApplication::processEvents();
 }
 
-// Takes the line just appended away again, so every round meets the same log.
+// Takes the line just appended away again (all its blocks: a long one is held in several),
+// so every round meets the same log.
 void DropLastLine(QtWindow& window) {
   auto* log = qobject_cast<QPlainTextEdit*>(window.control(kLog));
+  QTextBlock first = log->document()->lastBlock();
+  while (!first.text().startsWith(QStringLiteral("[12:34:57]"))) first = first.previous();
   QTextCursor cursor(log->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-  cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+  cursor.setPosition(first.position() - 1);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
 }
 
-void AppendRound(benchmark::State& state, bool repaint) {
+// A stamped line of `length` bytes: words of a chat line, repeated.
+std::string LineOf(std::size_t length) {
+  std::string line = "\n[12:34:57]: Gast 7: ";
+  while (line.size() < length) line += "noch eine Zeile mit Worten ";
+  line.resize(length);
+  return line;
+}
+
+void AppendRound(benchmark::State& state, bool repaint, std::size_t length) {
   QtWindow window;
   OpenFilled(window, static_cast<int>(state.range(0)));
+  const std::string line = LineOf(length);
   int round = 0;
   for (auto _ : state) {
-    window.AppendLogText(kLog, "\n[12:34:57]: Gast 7: noch eine Zeile", kColours[++round % 5]);
+    window.AppendLogText(kLog, line, kColours[++round % 5]);
     window.ScrollLogToEnd(kLog);
     if (repaint) QCoreApplication::processEvents();
     state.PauseTiming();
@@ -57,11 +70,21 @@ void AppendRound(benchmark::State& state, bool repaint) {
   state.counters["lines"] = static_cast<double>(state.range(0));
 }
 
-void BM_AppendAndScroll(benchmark::State& state) { AppendRound(state, false); }
-void BM_AppendScrollAndRepaint(benchmark::State& state) { AppendRound(state, true); }
+void BM_AppendAndScroll(benchmark::State& state) { AppendRound(state, false, 37); }
+void BM_AppendScrollAndRepaint(benchmark::State& state) { AppendRound(state, true, 37); }
+// The line's length, 537 B to 64 KB, on a log of 100 lines, drawn.
+void BM_LongLineDrawn(benchmark::State& state) {
+  AppendRound(state, true, static_cast<std::size_t>(state.range(1)));
+}
 
 BENCHMARK(BM_AppendAndScroll)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendScrollAndRepaint)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineDrawn)
+    ->Args({100, 537})
+    ->Args({100, 2048})
+    ->Args({100, 65536})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace chat

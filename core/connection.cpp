@@ -24,7 +24,10 @@ void ReleaseIfEmpty(std::string& buffer) {
 
 void QueueSend(Connection& c, std::string_view text) {
   if (c.broken || text.empty()) return;
-  if (!HasBacklog(c)) {
+  // The bound is on what the kernel would not take, held or not.
+  if (c.sendsHeld && BacklogBytes(c) + text.size() > kSendQueueLimit) FlushSend(c);
+  if (c.broken) return;
+  if (!HasBacklog(c) && !c.sendsHeld) {
     const IoResult sent = NetSendNow(c.id, text);
     if (sent.status == IoStatus::kBroken) {
       c.broken = true;
@@ -41,9 +44,11 @@ void QueueSend(Connection& c, std::string_view text) {
     return;
   }
   c.outbox += text;
+  c.unsent = c.sendsHeld;
 }
 
 void FlushSend(Connection& c) {
+  c.unsent = false;
   while (HasBacklog(c) && !c.broken) {
     const std::string_view rest = std::string_view(c.outbox).substr(c.outboxSent);
     const IoResult sent = NetSendNow(c.id, rest);

@@ -66,6 +66,10 @@ struct Connection {
   std::size_t frameSkip = 0;
   // A frame held characters the programs' text lacks: they were replaced.
   bool textChanged = false;
+  // The owner hands the queue over itself, for many connections at once (the host's sending
+  // threads): QueueSend only queues, and marks what no send has tried yet.
+  bool sendsHeld = false;
+  bool unsent = false;
 };
 
 // What the latest wait said of a connection's socket.
@@ -74,7 +78,8 @@ struct Readiness {
   bool writable = false;
 };
 
-// Queues the text behind what waits and hands the kernel what it takes now. A send on a
+// Queues the text behind what waits and hands the kernel what it takes now (while sends are
+// held: only queues, handing the kernel what it takes before the limit counts). A send on a
 // broken connection does nothing; a queue past its limit breaks it and is let go.
 void QueueSend(Connection& connection, std::string_view text);
 // Hands the kernel more of the queue.

@@ -119,14 +119,17 @@ std::span<const SocketInterest> PassAnswer(Frame& frame, const Program& program)
 bool RunPass(Frame& frame, const Program& program) {
   Pace(frame.pacer, frame.platform.clock,
        [&frame, &program](uint32_t ms) { WaitForPassInput(frame, program, ms); });
+  // Every send of the pass goes out before its log lines are laid out and drawn.
+  frame.window.BeginLogBatch();
   program.networkStep(PassAnswer(frame, program));
-  if (!program.windowStep()) return false;
-  if (TakeLagBanner(frame.pacer)) {
+  const bool goOn = program.windowStep();
+  if (goOn && TakeLagBanner(frame.pacer)) {
     for (std::string_view line : program.banner) {
       AppendLogLine(frame.window, frame.platform.clock, line, kPureRed, false);
     }
   }
-  return true;
+  frame.window.EndLogBatch();
+  return goOn;
 }
 
 void ShutDown(Frame& frame, const Program& program) {

@@ -92,7 +92,8 @@ void WaitForPassInput(Frame& frame, const Program& program, uint32_t ms);
 // The program's sockets as the kernel found them in this pass: the wait's answer, or, where
 // no wait asked (a slow pass, timed work due, a clock that is not real time), one look now.
 std::span<const SocketInterest> PassAnswer(Frame& frame, const Program& program);
-// One pass: pace, network step, window step, lag check. False when the loop has ended.
+// One pass: pace, network step, window step, lag check; the log lines of the pass go into the
+// window together at its end. False when the loop has ended.
 bool RunPass(Frame& frame, const Program& program);
 // Releases the network and closes the window.
 void ShutDown(Frame& frame, const Program& program);

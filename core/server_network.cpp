@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/intake.h"
+#include "platform/cores.h"
 #include "platform/net.h"
 
 namespace chat {
@@ -61,7 +62,8 @@ NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
 
 // A queue that has not moved for kStalledQueueMs breaks its connection.
 void NoteQueueMoves(Connection& c, uint32_t now) {
-  if (!HasBacklog(c) || c.sentTotal != c.sentSeen) {
+  // Bytes held for the sending threads have not been tried yet: they cannot be stalled.
+  if (!HasBacklog(c) || c.unsent || c.sentTotal != c.sentSeen) {
     c.sentSeen = c.sentTotal;
     c.queueMovedAt = now;
   } else if (now - c.queueMovedAt >= kStalledQueueMs) {
@@ -124,6 +126,7 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
         server.slots[slot] = Connection{};
         server.slots[slot].id = accepted;
         server.slots[slot].lastArrival = now;
+        server.slots[slot].sendsHeld = server.sendsHeld;
         server.slotOf[accepted] = slot;
         ++server.count;
         server.eventConnection = accepted;
@@ -184,6 +187,35 @@ const Connection* ConnectionOf(const ServerNetwork& server, ConnectionId connect
   return slot < 0 ? nullptr : &server.slots[slot];
 }
 
+void HoldSends(ServerNetwork& server) {
+  if (!server.poolChosen) {
+    server.poolChosen = true;
+    const int helpers = SendingHelpersFor(CoresForSendingThreads());
+    if (helpers > 0) server.pool = std::make_unique<SendPool>(helpers);
+  }
+  if (server.pool == nullptr) return;
+  server.sendsHeld = true;
+  for (Connection& c : server.slots) c.sendsHeld = c.id != kFreeSlot;
+}
+
+void FlushHeldSends(ServerNetwork& server) {
+  if (!server.sendsHeld) return;
+  server.sendsHeld = false;
+  std::array<Connection*, kSlotCount> queued;
+  std::size_t count = 0;
+  for (Connection& c : server.slots) {
+    c.sendsHeld = false;
+    if (c.id != kFreeSlot && c.unsent) queued[count++] = &c;
+  }
+  server.pool->FlushAll(std::span<Connection* const>(queued.data(), count));
+  for (int i = 0; i < kSlotCount; ++i) {
+    const Connection& c = server.slots[i];
+    if (c.id != kFreeSlot && c.closeWhenFlushed && (!HasBacklog(c) || c.broken)) {
+      FreeSlot(server, i);
+    }
+  }
+}
+
 void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection) {
   const int slot = SlotOf(server, connection);
   if (slot < 0) return;
@@ -194,10 +226,15 @@ void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection) {
 
 void CloseSlotNow(ServerNetwork& server, ConnectionId connection) {
   const int slot = SlotOf(server, connection);
-  if (slot >= 0) FreeSlot(server, slot);
+  if (slot < 0) return;
+  // Held bytes get the one try they would have had when made.
+  if (server.slots[slot].unsent) FlushSend(server.slots[slot]);
+  FreeSlot(server, slot);
 }
 
 void FlushAllFor(ServerNetwork& server, uint32_t ms, const Clock& clock) {
+  // What the step holds goes out first, as it would have when made.
+  FlushHeldSends(server);
   const uint32_t start = clock.tickCount();
   std::vector<SocketInterest> queued;
   uint32_t passed = 0;

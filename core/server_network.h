@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/connection.h"
+#include "core/send_pool.h"
 #include "platform/clock.h"
 
 namespace chat {
@@ -36,6 +38,10 @@ struct ServerNetwork {
   // instead of waking every pass for a newcomer it cannot take.
   bool listenerResting = false;
   uint32_t listenerRestFrom = 0;
+  // The sending threads, made at the first hold where the host has cores for them.
+  std::unique_ptr<SendPool> pool;
+  bool poolChosen = false;
+  bool sendsHeld = false;
 };
 
 constexpr uint32_t kListenerRestMs = 100;
@@ -59,6 +65,12 @@ ConnectionId EventConnection(const ServerNetwork& server);
 // Reads the connection when the wait said it is readable (and takes that back); what it
 // read, or kNothing.
 ReadOutcome ReadIfSaid(ServerNetwork& server, ConnectionId connection, uint32_t now);
+// From here the slots' sends only queue, until FlushHeldSends hands them all over at once on
+// the sending threads. Does nothing where there are none (one core): sends go out as made.
+void HoldSends(ServerNetwork& server);
+// Hands over what was queued since HoldSends, each connection's bytes in order, and closes
+// the slots the host is done with whose queue is out; sends go out as made again.
+void FlushHeldSends(ServerNetwork& server);
 // Closes every slot's connection and the listener; afterwards as at program start. Does
 // nothing when nothing is open.
 void CloseServer(ServerNetwork& server);
@@ -69,7 +81,8 @@ const Connection* ConnectionOf(const ServerNetwork& server, ConnectionId connect
 // The host is done with the connection: closed once its queue is out (at the latest when the
 // queue breaks), its slot freed without an event.
 void CloseWhenFlushed(ServerNetwork& server, ConnectionId connection);
-// Closes the connection and frees its slot now, without an event; what it still queued is let go.
+// Closes the connection and frees its slot now, without an event; what it still queued is let go
+// (held sends first get the one try they would have had when made).
 void CloseSlotNow(ServerNetwork& server, ConnectionId connection);
 // Hands queued bytes over for at most `ms`, waiting for room; returns early once every queue
 // is out. Used by the goodbyes, which keep their pause for it.

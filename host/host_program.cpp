@@ -78,6 +78,8 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   if (!state.serverOpen) return;
   AnswerQuestions(state, answer);
+  // The step's sends are handed over together, on several cores where there are some.
+  HoldSends(state.server);
   TakeAnswer(state.server, answer);
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);
@@ -93,6 +95,7 @@ void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   for (const auto& row : kNetworkHandlers) {
     if (row.event == event) row.handler(state, connection);
   }
+  FlushHeldSends(state.server);
   BoundAllQueues(state);
 }
 
@@ -103,7 +106,11 @@ uint32_t HostNextDueIn(HostState& state) {
 }
 
 bool HostWindowStep(HostState& state) {
-  return RouteWindowEvent<HostState>(kWindowRoutes, state, state.frame.window.NextEvent());
+  HoldSends(state.server);
+  const bool goOn =
+      RouteWindowEvent<HostState>(kWindowRoutes, state, state.frame.window.NextEvent());
+  FlushHeldSends(state.server);
+  return goOn;
 }
 
 Program MakeHostProgram(HostState& state) {

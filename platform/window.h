@@ -148,6 +148,11 @@ class Window {
   // counts the lines since, and takes the view to the end when clicked or on End.
   virtual void ScrollLogToEnd(int id) = 0;
   virtual void SetLogBackground(int id, int32_t colour) = 0;
+  // The log lines and scrolls from BeginLogBatch to EndLogBatch go in at its end, all at
+  // once: a pass relays its lines first and lays out and paints its log once, after. The
+  // order of the lines stays as they came; a dialog or a Repaint puts in what is held first.
+  virtual void BeginLogBatch() {}
+  virtual void EndLogBatch() {}
   // False when no font can be made.
   virtual bool SetLogFont(int id, const LogFont& font) = 0;
 

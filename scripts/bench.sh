@@ -12,7 +12,7 @@ dir=build-bench
 declare -A targets=(
   [load]=load_tool [busy]=busy_room [login]=login_load [relay]=relay_bench [text]=text_bench
   [log]=log_append_bench [poll]=poll_server_bench [rate]=rate_tool [idle]=idle_tool
-  [peer]=load_tool [hostile]=hostile_room [dialect]=dialect_relay [lossy]=dialect_relay
+  [peer]=peer_tool [hostile]=hostile_room [dialect]=dialect_relay [lossy]=dialect_relay
 )
 chosen=("$@")
 [ ${#chosen[@]} -gt 0 ] || chosen=(load busy login hostile rate idle relay dialect text log poll)
@@ -46,13 +46,17 @@ for name in "${chosen[@]}"; do
     "$dir/bench/$target" --sizes 0,1,10,50,100,254 --lines 600 --rate 10 --idle 10 |
       tee "$dir/results/$target.txt"
   elif [ "$name" = peer ]; then
-    # The same lines, rate and room sizes through our host and through ngIRCd, one after the
-    # other on the same machine.
-    "$dir/bench/$target" --sizes 10,50,254 --lines 600 --rate 10 --idle 10 |
-      tee "$dir/results/peer_ours.txt"
-    SKIP_ROBUSTNESS=1 OUT=/tmp/peer-ngircd-bench bash "$harness/run.sh" --sweep 10,50,254 \
-      --interval-ms 100 --messages 600 >/dev/null
-    tee "$dir/results/peer_ngircd.txt" </tmp/peer-ngircd-bench/summary.txt
+    # The host program on its Qt window (under Xvfb) and ngIRCd, one after the other, three
+    # times, through the same participants and reader.
+    : >"$dir/results/peer.txt"
+    for repeat in 1 2 3; do
+      for server in ours ngircd; do
+        xvfb-run -a "$dir/bench/$target" --server "$server" --ngircd-conf "$harness/ngircd.conf" \
+          --sizes 10,50,254 --lines 200 --rate 20 --rates 1000,2000,3000,5000 --rate-seconds 5 \
+          --lengths 537,2048,65536 2>/dev/null | grep '^| [on]' | sed "s/^/| $repeat /" |
+          tee -a "$dir/results/peer.txt"
+      done
+    done
   elif [ "$name" = rate ]; then
     "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000 --seconds 20 |
       tee "$dir/results/$target.txt"

@@ -20,10 +20,11 @@ test_packages=(
   g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip locales
   iproute2
 )
-# The harness beside ngIRCd is Python and reads the listening sockets with ss.
+# The harness beside ngIRCd is Python and reads the listening sockets with ss; the peer
+# comparison runs the host on its Qt window under Xvfb.
 bench_packages=(
   "${run_packages[@]}"
-  libbenchmark-dev libgtest-dev ngircd python3 iproute2
+  libbenchmark-dev libgtest-dev ngircd python3 iproute2 xvfb
 )
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;

@@ -2,6 +2,7 @@
 // orders, departures and lost connections; and the receive of one large message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +163,40 @@ TEST_F(HostRelayTest, EachKindOfMessageIsRelayedAndLogged) {
   }
   const std::vector<std::string> labels = {anna_.Label(), bert_.Label()};
   EXPECT_EQ(run.Entries(kClientListBox), labels);
+}
+
+// The lines of one pass reach the log together, after they went out, in the order they went.
+TEST_F(HostRelayTest, ThePassesLinesGoInAsOneBatchInTheOrderOfTheWire) {
+  const std::string eins = ColorMessage(kAnnaColour, "Anna: eins");
+  const std::string zwei = ColorMessage(kAnnaColour, "Anna: zwei");
+  const std::string drei = ColorMessage(kAnnaColour, "Anna: drei");
+  anna_.peer.Send("MESSAGE|einsMESSAGE|zweiMESSAGE|drei");
+  EXPECT_EQ(bert_.peer.TakeThrough(drei), eins + zwei + drei);
+  ASSERT_TRUE(WaitUntil([&] { return run_->CountLines("Anna: drei") == 1; }));
+  const std::vector<LogLine> lines = run_->Lines();
+  ASSERT_GE(lines.size(), 3u);
+  const std::vector<LogLine> last(lines.end() - 3, lines.end());
+  EXPECT_EQ(last, (std::vector<LogLine>{{"Anna: eins", kAnnaColour, true},
+                                        {"Anna: zwei", kAnnaColour, true},
+                                        {"Anna: drei", kAnnaColour, true}}));
+  const HeadlessLog log = run_->window.Log(kChatLogId);
+  EXPECT_EQ(log.lastBatchRuns, 3) << "one layout for the three lines";
+  const std::vector<std::string> journal = run_->window.Journal();
+  const auto batch = std::find(journal.rbegin(), journal.rend(), "batch 4 3");
+  ASSERT_NE(batch, journal.rend());
+  EXPECT_EQ(std::vector<std::string>(batch + 1, batch + 7),
+            (std::vector<std::string>{"scroll 4", "scroll 4", "scroll 4", "append 4", "append 4",
+                                      "append 4"}))
+      << "the scrolls after all three lines";
+}
+
+// Held for the step's flush or not, what went to a participant before it left reaches it.
+TEST_F(HostRelayTest, AWritersOwnLineReachesItBeforeItsLeaveClosesIt) {
+  anna_.peer.Send("MESSAGE|tschuessBOOT|CLIENT_CLOSE");
+  EXPECT_EQ(anna_.peer.TakeThrough(ColorMessage(kAnnaColour, "Anna: tschuess")),
+            ColorMessage(kAnnaColour, "Anna: tschuess"));
+  EXPECT_TRUE(anna_.peer.WaitClosed());
+  EXPECT_FALSE(bert_.peer.TakeThrough(ColorMessage(200, "Anna hat den Chat verlassen!")).empty());
 }
 
 TEST_F(HostRelayTest, LinesForTheOperatorAskForAttentionAndAreSpoken) {

@@ -138,6 +138,35 @@ TEST_F(QtLogTest, TheEndIsFollowedOnlyWhileTheReaderIsThere) {
   EXPECT_EQ(view->Unseen(), 0);
 }
 
+// A pass's lines wait for its end and then go in as one edit, in their order, with one
+// move to the end.
+TEST_F(QtLogTest, ABatchPutsItsLinesInAtItsEndAsOneEdit) {
+  window_.AppendLogText(kTableLog, "vorher", 255);
+  int edits = 0;
+  QObject::connect(log_->document(), &QTextDocument::contentsChanged, [&] { ++edits; });
+  window_.BeginLogBatch();
+  window_.AppendLogText(kTableLog, "\neins", 200);
+  window_.ScrollLogToEnd(kTableLog);
+  window_.AppendLogText(kTableLog, "\n" + std::string(5000, 'z'), 51200);
+  window_.ScrollLogToEnd(kTableLog);
+  EXPECT_EQ(log_->toPlainText(), QStringLiteral("vorher")) << "nothing drawn before the end";
+  EXPECT_EQ(edits, 0);
+  window_.EndLogBatch();
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(window_.Text(kTableLog), "vorher\neins\n" + std::string(5000, 'z'))
+      << "a long line reads as one";
+  QCoreApplication::processEvents();
+  const QScrollBar* bar = log_->verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  window_.BeginLogBatch();
+  window_.AppendLogText(kTableLog, "\nvor dem Dialog", 200);
+  window_.Repaint();
+  EXPECT_TRUE(window_.Text(kTableLog).ends_with("\nvor dem Dialog"))
+      << "a paint in the middle of a pass shows what it logged so far";
+  window_.EndLogBatch();
+}
+
 TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {
   EXPECT_EQ(log_->horizontalScrollBar()->maximum(), 0);
   window_.AppendLogText(kTableLog, "kurz", 255);
@@ -146,10 +175,24 @@ TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {
   for (int i = 0; i < 60; ++i) words += "Wort" + std::to_string(i) + " ";
   window_.AppendLogText(kTableLog, "\n" + words, 255);
   QCoreApplication::processEvents();
-  auto rows = [&](int block) {
-    const QTextBlock b = log_->document()->findBlockByNumber(block);
-    log_->document()->documentLayout()->blockBoundingRect(b);  // lays it out
-    return b.layout()->lineCount();
+  // The first block of a line: a long one goes on in blocks of its own.
+  auto lineStart = [&](int line) {
+    QTextBlock b = log_->document()->begin();
+    for (int seen = 0; seen < line;) {
+      b = b.next();
+      if (!LogView::Continues(b)) ++seen;
+    }
+    return b;
+  };
+  auto rows = [&](int line) {
+    int count = 0;
+    QTextBlock b = lineStart(line);
+    do {
+      log_->document()->documentLayout()->blockBoundingRect(b);  // lays it out
+      count += b.layout()->lineCount();
+      b = b.next();
+    } while (b.isValid() && LogView::Continues(b));
+    return count;
   };
   int wide = 0;
   for (const int width : {430, 215}) {
@@ -160,7 +203,7 @@ TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {
     EXPECT_GT(rows(1), 10) << width << ": the long run is cut anywhere";
     EXPECT_GT(rows(2), 1) << width;
     // Between words: no row of the sentence starts inside one.
-    const QTextBlock sentence = log_->document()->findBlockByNumber(2);
+    const QTextBlock sentence = lineStart(2);
     rows(2);
     for (int r = 1; r < sentence.layout()->lineCount(); ++r) {
       const int start = sentence.layout()->lineAt(r).textStart();

@@ -136,6 +136,7 @@ bool HeadlessWindow::Open(const WindowSpec& spec) {
 
 void HeadlessWindow::Close() {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   state_.open = false;
   state_.closed = true;
   Note("close");
@@ -182,6 +183,7 @@ void HeadlessWindow::AddReturnShortcut(int id) {
 
 void HeadlessWindow::Repaint() {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   ++state_.repaints;
   Note("repaint");
 }
@@ -360,13 +362,34 @@ void HeadlessWindow::MoveControl(int id, int x, int y, int width, int height) {
 bool HeadlessWindow::LogIsEmpty(int id) {
   std::lock_guard lock(mutex_);
   const Entry* e = FindLog(id);
-  return e == nullptr || e->log.plainText.empty();
+  return e == nullptr || (e->log.plainText.empty() && !batch_.HoldsText(id));
+}
+
+void HeadlessWindow::PutIn(Entry& e, std::string_view text, int32_t colour, bool operatorName) {
+  e.log.runs.push_back({std::string(text), colour, operatorName});
+  if (e.log.plainText.empty()) e.log.lines = 1;
+  e.log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  e.log.plainText += text;
+  TrimLog(e.log);
+  e.log.scrolledToEnd = false;
+  Note((operatorName ? "mark " : "append ") + std::to_string(e.control.id));
+}
+
+void HeadlessWindow::ScrollIn(Entry& e) {
+  if (e.log.following) {
+    e.log.scrolledToEnd = true;
+  } else {
+    ++e.log.unseenLines;
+  }
+  ++e.log.scrollCalls;
+  Note("scroll " + std::to_string(e.control.id));
 }
 
 void HeadlessWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
-  if (e != nullptr) AppendRunLocked(*e, {std::string(text), colour});
+  if (e == nullptr || text.empty()) return;
+  if (!batch_.Hold(id, text, colour)) PutIn(*e, text, colour);
 }
 
 void HeadlessWindow::AppendOperatorText(int id, std::string_view before, std::string_view name,
@@ -374,34 +397,44 @@ void HeadlessWindow::AppendOperatorText(int id, std::string_view before, std::st
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
   if (e == nullptr) return;
-  AppendRunLocked(*e, {std::string(before), colour});
-  AppendRunLocked(*e, {std::string(name), colour, true});
-  AppendRunLocked(*e, {std::string(after), colour});
-}
-
-void HeadlessWindow::AppendRunLocked(Entry& e, LogRun run) {
-  if (run.text.empty()) return;
-  const std::string_view text = run.text;
-  if (e.log.plainText.empty()) e.log.lines = 1;
-  e.log.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  e.log.plainText += text;
-  Note((run.operatorName ? "mark " : "append ") + std::to_string(e.control.id));
-  e.log.runs.push_back(std::move(run));
-  TrimLog(e.log);
-  e.log.scrolledToEnd = false;
+  for (const LogRun& run :
+       {LogRun{std::string(before), colour}, LogRun{std::string(name), colour, true},
+        LogRun{std::string(after), colour}}) {
+    if (run.text.empty()) continue;
+    if (!batch_.Hold(id, run.text, colour, run.operatorName)) {
+      PutIn(*e, run.text, colour, run.operatorName);
+    }
+  }
 }
 
 void HeadlessWindow::ScrollLogToEnd(int id) {
   std::lock_guard lock(mutex_);
   Entry* e = FindLog(id);
   if (e == nullptr) return;
-  if (e->log.following) {
-    e->log.scrolledToEnd = true;
-  } else {
-    ++e->log.unseenLines;
+  if (!batch_.HoldScroll(id)) ScrollIn(*e);
+}
+
+void HeadlessWindow::BeginLogBatch() {
+  std::lock_guard lock(mutex_);
+  batch_.Open();
+}
+
+void HeadlessWindow::EndLogBatch() {
+  std::lock_guard lock(mutex_);
+  PutInHeld(batch_.Take());
+}
+
+void HeadlessWindow::PutInHeld(const std::vector<HeldLog>& held) {
+  for (const HeldLog& log : held) {
+    Entry* e = FindLog(log.id);
+    if (e == nullptr) continue;
+    for (const HeldRun& run : log.runs) PutIn(*e, run.text, run.colour, run.operatorName);
+    for (int i = 0; i < log.scrolls; ++i) ScrollIn(*e);
+    if (log.runs.empty()) continue;
+    ++e->log.batches;
+    e->log.lastBatchRuns = static_cast<int>(log.runs.size());
+    Note("batch " + std::to_string(log.id) + " " + std::to_string(log.runs.size()));
   }
-  ++e->log.scrollCalls;
-  Note("scroll " + std::to_string(id));
 }
 
 void HeadlessWindow::SetLogBackground(int id, int32_t colour) {
@@ -426,6 +459,7 @@ bool HeadlessWindow::SetLogFont(int id, const LogFont& font) {
 
 void HeadlessWindow::ShowFatalError(std::string_view title, std::string_view text) {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   HeadlessDialog dialog;
   dialog.kind = HeadlessDialog::Kind::kFatalError;
   dialog.title = title;
@@ -438,6 +472,7 @@ void HeadlessWindow::ShowFatalError(std::string_view title, std::string_view tex
 std::string HeadlessWindow::AskName(std::string_view title, std::string_view prompt,
                                     std::string_view preset) {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   HeadlessDialog dialog;
   dialog.kind = HeadlessDialog::Kind::kName;
   dialog.title = title;
@@ -454,6 +489,7 @@ std::string HeadlessWindow::AskName(std::string_view title, std::string_view pro
 
 int32_t HeadlessWindow::ChooseColour(int32_t initial) {
   std::lock_guard lock(mutex_);
+  PutInHeld(batch_.TakeKeepingOpen());
   HeadlessDialog dialog;
   dialog.kind = HeadlessDialog::Kind::kColour;
   dialog.initialColour = initial;

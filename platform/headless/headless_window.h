@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless/wake_signal.h"
+#include "platform/log_batch.h"
 #include "platform/ready_set.h"
 #include "platform/window.h"
 
@@ -51,6 +52,8 @@ struct HeadlessLog {
   bool following = true;          // the reader's view is at the end; ScrollLogAway clears it
   int unseenLines = 0;            // what the hint counts; 0 while it is hidden
   int scrollCalls = 0;            // ScrollLogToEnd calls so far
+  int batches = 0;                // batches that put lines in (EndLogBatch, a dialog, Repaint)
+  int lastBatchRuns = 0;          // the runs the latest of them put in
   int32_t background = 16777215;  // white until set
   std::string fontFamily;         // "" until a font was set
   int fontPoints = 0;
@@ -133,6 +136,9 @@ class HeadlessWindow final : public Window {
                           std::string_view after, int32_t colour) override;
   void ScrollLogToEnd(int id) override;
   void SetLogBackground(int id, int32_t colour) override;
+  // Holds the lines and scrolls until EndLogBatch, which notes "batch ID RUNS" after them.
+  void BeginLogBatch() override;
+  void EndLogBatch() override;
   // Gives false only while failFont is set, whether or not the control exists.
   bool SetLogFont(int id, const LogFont& font) override;
   void ShowFatalError(std::string_view title, std::string_view text) override;
@@ -176,8 +182,9 @@ class HeadlessWindow final : public Window {
   // Every change the program made, in order, as short lines: "open Chat-Server",
   // "close", "create 4", "text 1 Host", "enable 5 0", "check 12 1", "clear 8",
   // "add 8 name", "select 8 0", "focus 5", "move 4 200 10 430 650", "append 4",
-  // "mark 4" (an operator's name), "scroll 4", "background 4 0", "font 4 Fixedsys 12", "shortcut
-  // 0", "dialog error", "dialog name", "dialog colour", "repaint", "attention".
+  // "mark 4" (an operator's name), "scroll 4", "background 4 0", "font 4 Fixedsys 12",
+  // "shortcut 0", "dialog error", "dialog name", "dialog colour", "repaint", "attention",
+  // "batch 4 3" (after its lines).
   std::vector<std::string> Journal() const;
 
  private:
@@ -190,7 +197,10 @@ class HeadlessWindow final : public Window {
   Entry* FindLog(int id);  // only a control of the log kind
   const Entry* FindLog(int id) const;
   void Note(std::string line);
-  void AppendRunLocked(Entry& e, LogRun run);
+  // Under the lock: the log's part of an append and of a scroll, and what a batch held.
+  void PutIn(Entry& e, std::string_view text, int32_t colour, bool operatorName = false);
+  void ScrollIn(Entry& e);
+  void PutInHeld(const std::vector<HeldLog>& held);
   // Under the lock: queues the event and ends a wait in progress.
   void Enqueue(const WindowEvent& event);
   void ChooseOption(std::size_t index);
@@ -208,6 +218,7 @@ class HeadlessWindow final : public Window {
   std::vector<HeadlessWait> waits_;
   WakeSignal wake_;         // raised by each event queued
   bool signalled_ = false;  // wake_ holds a signal not yet read
+  LogBatch batch_;          // the lines of the pass in progress
   ReadySet set_;            // the program thread's: what its waits watch, the eventfd among them
 };
 

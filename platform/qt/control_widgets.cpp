@@ -196,7 +196,7 @@ QString ControlText(ControlKind kind, const QWidget* widget) {
     case ControlKind::kStaticText:
       return static_cast<const QLabel*>(widget)->text();
     case ControlKind::kLog:
-      return static_cast<const QPlainTextEdit*>(widget)->toPlainText();
+      return static_cast<const LogView*>(widget)->Lines();
     case ControlKind::kAddressField:
       return static_cast<const AddressField*>(widget)->text();
     case ControlKind::kDropDownList: {

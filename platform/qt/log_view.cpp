@@ -15,9 +15,11 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "platform/window.h"
 
@@ -105,27 +107,72 @@ bool LogView::AtEnd() const {
 }
 
 void LogView::AppendRun(const QString& text, const QTextCharFormat& format) {
+  AppendRuns({{text, format}});
+}
+
+void LogView::AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>& runs) {
   appending_ = true;
-  QTextDocument* document = this->document();
-  QTextCursor cursor(document);
+  QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
-  cursor.insertText(text, format);
-  // A flood of long lines is bounded by its size too: the oldest lines go first, a quarter
-  // of the bound at a time.
-  if (document->characterCount() > kLogByteLimit && document->blockCount() > 1) {
-    QTextCursor front(document);
-    front.movePosition(QTextCursor::Start);
-    while (document->characterCount() - front.position() > kLogByteLimit * 3 / 4 &&
-           front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
+  cursor.beginEditBlock();
+  for (const auto& [text, format] : runs) {
+    // Breaks as insertText reads them: CR LF, CR or LF.
+    QString broken = text;
+    broken.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList lines = broken.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i > 0) cursor.insertBlock(QTextBlockFormat(), format);
+      InsertInPieces(cursor, lines[i], format);
     }
-    front.removeSelectedText();
   }
+  cursor.endEditBlock();
+  DropOldest();
   appending_ = false;
 }
 
-void LogView::FollowEnd() {
+bool LogView::Continues(const QTextBlock& block) {
+  return block.blockFormat().boolProperty(kContinuesProperty);
+}
+
+// Text of one line: a piece too long for one cheap layout goes on in blocks of its own,
+// marked as the same line. Only the pieces in view are laid out, so a long line costs what
+// a screenful costs, whatever its length.
+void LogView::InsertInPieces(QTextCursor& cursor, const QString& line,
+                             const QTextCharFormat& format) {
+  qsizetype from = 0;
+  const qsizetype room = kPieceChars - cursor.block().length() + 1;
+  qsizetype take = std::max<qsizetype>(room, 0);
+  while (from < line.size()) {
+    if (take == 0) {
+      QTextBlockFormat piece;
+      piece.setProperty(kContinuesProperty, true);
+      cursor.insertBlock(piece, format);
+      take = kPieceChars;
+    }
+    take = std::min(take, line.size() - from);
+    cursor.insertText(line.mid(from, take), format);
+    from += take;
+    take = 0;
+  }
+}
+
+// A flood of long lines is bounded by its size too: the oldest lines go first, a quarter of
+// the bound at a time.
+void LogView::DropOldest() {
+  QTextDocument* document = this->document();
+  if (document->characterCount() <= kLogByteLimit || document->blockCount() <= 1) return;
+  QTextCursor front(document);
+  front.movePosition(QTextCursor::Start);
+  while (document->characterCount() - front.position() > kLogByteLimit * 3 / 4 &&
+         front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
+  }
+  front.removeSelectedText();
+}
+
+void LogView::FollowEnd(int lines) {
+  if (lines <= 0) return;
   if (!following_) {
-    ++unseen_;
+    unseen_ += lines;
     ShowHint();
     return;
   }
@@ -257,14 +304,45 @@ bool LogView::FindNext(bool backwards) {
   return true;
 }
 
+namespace {
+
+// Each line of the document with the blocks it goes on in, in order.
+template <typename Take>
+void ForEachLine(const QTextDocument* document, Take take) {
+  for (QTextBlock block = document->begin(); block.isValid();) {
+    QString text = block.text();
+    for (block = block.next(); block.isValid() && LogView::Continues(block); block = block.next()) {
+      text += block.text();
+    }
+    if (!take(text)) return;
+  }
+}
+
+}  // namespace
+
+QString LogView::Lines() const {
+  QString lines;
+  bool first = true;
+  ForEachLine(document(), [&](const QString& line) {
+    if (!first) lines += u'\n';
+    first = false;
+    lines += line;
+    return true;
+  });
+  return lines;
+}
+
 QString LogView::SaveTo(const QString& path) const {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    QByteArray line = block.text().toUtf8();
+  bool written = true;
+  ForEachLine(document(), [&](const QString& text) {
+    QByteArray line = text.toUtf8();
     line += '\n';
-    if (file.write(line) != line.size()) return file.errorString();
-  }
+    written = file.write(line) == line.size();
+    return written;
+  });
+  if (!written) return file.errorString();
   if (!file.commit()) return file.errorString();
   return {};
 }

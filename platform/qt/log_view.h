@@ -5,13 +5,17 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCharFormat>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShortcut;
-class QTextCharFormat;
+class QTextBlock;
+class QTextCursor;
 
 namespace chat {
 
@@ -24,8 +28,10 @@ class LogView final : public QPlainTextEdit {
 
   // Inserts text at the end in one format; the view stays where it is.
   void AppendRun(const QString& text, const QTextCharFormat& format);
-  // Brings the end into view while following; else counts one more line for the hint.
-  void FollowEnd();
+  // The runs at the end in their order, as one edit: the document is laid out once for all.
+  void AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>& runs);
+  // Brings the end into view while following; else counts `lines` more for the hint.
+  void FollowEnd(int lines = 1);
   // The view at the end again, following it; hides the hint.
   void JumpToEnd();
   bool Following() const { return following_; }
@@ -33,6 +39,13 @@ class LogView final : public QPlainTextEdit {
   int Unseen() const { return unseen_; }
   QPushButton* Hint() const { return hint_; }
 
+  // A long line is held in blocks of at most kPieceChars: whether this block goes on the line
+  // of the block before it.
+  static bool Continues(const QTextBlock& block);
+  static constexpr qsizetype kPieceChars = 2048;
+
+  // What the log holds, its lines apart by line feeds.
+  QString Lines() const;
   // Writes what the log holds, one line per line, as UTF-8 to `path`. Gives "" or the
   // reason it failed.
   QString SaveTo(const QString& path) const;
@@ -61,6 +74,12 @@ class LogView final : public QPlainTextEdit {
   bool AtEnd() const;
   void PlaceRows();
   void ShowHint();
+  void DropOldest();
+  static void InsertInPieces(QTextCursor& cursor, const QString& line,
+                             const QTextCharFormat& format);
+
+  // Marks the blocks that go on the line before them.
+  static constexpr int kContinuesProperty = QTextFormat::UserProperty + 1;
 
   bool following_ = true;
   bool appending_ = false;  // our own inserts move the scroll bar, the reader did not

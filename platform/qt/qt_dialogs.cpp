@@ -22,6 +22,8 @@ constexpr int kNameLimit = 10000;  // characters the name box takes
 }  // namespace
 
 int QtWindow::RunModal(QDialog& dialog) {
+  // What the pass logged before the dialog is seen while it is up.
+  PutInHeld();
   // Application modality keeps every input away from the window while the dialog is up.
   dialog.setWindowModality(Qt::ApplicationModal);
   const int result = dialog.exec();

@@ -116,6 +116,7 @@ bool QtWindow::Open(const WindowSpec& spec) {
 }
 
 void QtWindow::Close() {
+  batch_.Take();
   if (frame_ == nullptr) return;
   frame_->hide();
   controls_.clear();
@@ -144,6 +145,7 @@ void QtWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutM
 }
 
 void QtWindow::Repaint() {
+  PutInHeld();
   if (frame_ == nullptr || QCoreApplication::instance() == nullptr) return;
   // Input waits for the next pass; what Qt's signals queue meanwhile stays queued.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -348,16 +350,33 @@ void QtWindow::MoveControl(int id, int x, int y, int width, int height) {
 
 bool QtWindow::LogIsEmpty(int id) {
   auto* log = Widget<QPlainTextEdit>(id);
-  return log == nullptr || log->document()->isEmpty();
+  return log == nullptr || (log->document()->isEmpty() && !batch_.HoldsText(id));
 }
+
+namespace {
+
+QTextCharFormat LogFormat(int32_t colour) {
+  QTextCharFormat format;
+  // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
+  format.setForeground(ColourOf(ReadableOnBlack(colour)));
+  return format;
+}
+
+// The operator's name: bold, in the log's own background on a box of the colour.
+QTextCharFormat MarkFormat(const LogView& log, int32_t colour) {
+  QTextCharFormat format;
+  format.setFontWeight(QFont::Bold);
+  format.setForeground(log.palette().color(QPalette::Base));
+  format.setBackground(ColourOf(ReadableOnBlack(colour)));
+  return format;
+}
+
+}  // namespace
 
 void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   auto* log = Widget<LogView>(id);
   if (log == nullptr || text.empty()) return;
-  QTextCharFormat format;
-  // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
-  format.setForeground(ColourOf(ReadableOnBlack(colour)));
-  log->AppendRun(FromCp1252(text), format);
+  if (!batch_.Hold(id, text, colour)) log->AppendRun(FromCp1252(text), LogFormat(colour));
 }
 
 void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_view name,
@@ -365,18 +384,37 @@ void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_v
   auto* log = Widget<LogView>(id);
   if (log == nullptr) return;
   AppendLogText(id, before, colour);
-  if (!name.empty()) {
-    QTextCharFormat format;
-    format.setFontWeight(QFont::Bold);
-    format.setForeground(log->palette().color(QPalette::Base));
-    format.setBackground(ColourOf(ReadableOnBlack(colour)));
-    log->AppendRun(FromCp1252(name), format);
+  if (!name.empty() && !batch_.Hold(id, name, colour, true)) {
+    log->AppendRun(FromCp1252(name), MarkFormat(*log, colour));
   }
   AppendLogText(id, after, colour);
 }
 
 void QtWindow::ScrollLogToEnd(int id) {
-  if (auto* log = Widget<LogView>(id)) log->FollowEnd();
+  auto* log = Widget<LogView>(id);
+  if (log != nullptr && !batch_.HoldScroll(id)) log->FollowEnd();
+}
+
+void QtWindow::BeginLogBatch() { batch_.Open(); }
+
+void QtWindow::EndLogBatch() {
+  PutInHeld();
+  batch_.Take();
+}
+
+void QtWindow::PutInHeld() {
+  for (const HeldLog& held : batch_.TakeKeepingOpen()) {
+    auto* log = Widget<LogView>(held.id);
+    if (log == nullptr) continue;
+    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    runs.reserve(held.runs.size());
+    for (const HeldRun& run : held.runs) {
+      runs.emplace_back(FromCp1252(run.text),
+                        run.operatorName ? MarkFormat(*log, run.colour) : LogFormat(run.colour));
+    }
+    if (!runs.empty()) log->AppendRuns(runs);
+    log->FollowEnd(held.scrolls);
+  }
 }
 
 void QtWindow::SetLogBackground(int id, int32_t colour) {
@@ -400,6 +438,9 @@ bool QtWindow::SetLogFont(int id, const LogFont& font) {
   made.setItalic(false);
   made.setUnderline(false);
   made.setStrikeOut(false);
+  // A monospace face has nothing to shape or kern: a long line is laid out by its widths.
+  made.setStyleStrategy(QFont::PreferNoShaping);
+  made.setKerning(false);
   if (auto* log = Widget<QPlainTextEdit>(id)) log->setFont(made);
   return true;
 }

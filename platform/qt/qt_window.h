@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log_batch.h"
 #include "platform/window.h"
 
 class QDialog;
@@ -77,6 +78,9 @@ class QtWindow final : public Window {
                           std::string_view after, int32_t colour) override;
   void ScrollLogToEnd(int id) override;
   void SetLogBackground(int id, int32_t colour) override;
+  // The held lines go in as one edit of each log, so one layout and one paint.
+  void BeginLogBatch() override;
+  void EndLogBatch() override;
   // Makes the font whether or not the control exists; false only when Qt has no font or
   // the size comes to no pixel.
   bool SetLogFont(int id, const LogFont& font) override;
@@ -106,6 +110,8 @@ class QtWindow final : public Window {
   T* Widget(int id);  // the control's widget when it is a T
   void Queue(const WindowEvent& event);
   void AddToTabChain(QWidget* widget);
+  // What the batch holds so far goes into the logs; the batch stays as it was.
+  void PutInHeld();
   // Runs a dialog modally over the open window.
   int RunModal(QDialog& dialog);
 
@@ -113,6 +119,7 @@ class QtWindow final : public Window {
   std::unique_ptr<Announcer> announcer_;
   std::unique_ptr<InputWait> inputWait_;  // made at the first wait
   std::vector<Control> controls_;         // in creation order
+  LogBatch batch_;                        // the lines of the pass in progress
   std::deque<WindowEvent> events_;
   QWidget* lastTabStop_ = nullptr;
   QRadioButton* lastOption_ = nullptr;  // the run a next option button joins

@@ -127,29 +127,48 @@ bool LogEmpty(HWND log) {
 
 void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size,
                     bool operatorName) {
-  if (text.empty()) return;
+  const ColouredRun run{text, colour, operatorName};
+  AppendColouredRuns(log, std::span(&run, 1), size);
+}
+
+void AppendColouredRuns(HWND log, std::span<const ColouredRun> runs, LogSize& size) {
+  if (runs.empty()) return;
   // The insertion point at the end would drag the view along to the end of a long line.
   POINT view{};
   SendMessageA(log, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&view));
   CHARRANGE kept{};
   SendMessageA(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
-  CHARRANGE end{-1, -1};
-  SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
-  CHARFORMAT2A format{};
-  format.cbSize = sizeof format;
-  // Bold and the box are set for every run: text inserted at the end would take them over
-  // from the operator's name before it.
-  format.dwMask = CFM_COLOR | CFM_BOLD | CFM_BACKCOLOR;
-  format.dwEffects = operatorName ? CFE_BOLD : CFE_AUTOBACKCOLOR;
-  format.crTextColor = operatorName ? RGB(0, 0, 0) : colour;
-  format.crBackColor = operatorName ? colour : RGB(0, 0, 0);
-  SendMessageA(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  const std::string crlf = WithCrLf(text);
-  SETTEXTEX insert{ST_SELECTION, kWindows1252};
-  SendMessageA(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
-               reinterpret_cast<LPARAM>(crlf.c_str()));
-  size.lines += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-  size.chars += static_cast<long>(text.size());
+  // Runs of one look in a row go in as one insertion.
+  for (std::size_t first = 0; first < runs.size();) {
+    const ColouredRun& look = runs[first];
+    std::string text;
+    std::size_t next = first;
+    for (; next < runs.size() && runs[next].colour == look.colour &&
+           runs[next].operatorName == look.operatorName;
+         ++next) {
+      text += runs[next].text;
+    }
+    if (!text.empty()) {
+      CHARRANGE end{-1, -1};
+      SendMessageA(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+      CHARFORMAT2A format{};
+      format.cbSize = sizeof format;
+      // Bold and the box are set for every run: text inserted at the end would take them
+      // over from the operator's name before it.
+      format.dwMask = CFM_COLOR | CFM_BOLD | CFM_BACKCOLOR;
+      format.dwEffects = look.operatorName ? CFE_BOLD : CFE_AUTOBACKCOLOR;
+      format.crTextColor = look.operatorName ? RGB(0, 0, 0) : look.colour;
+      format.crBackColor = look.operatorName ? look.colour : RGB(0, 0, 0);
+      SendMessageA(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+      const std::string crlf = WithCrLf(text);
+      SETTEXTEX insert{ST_SELECTION, kWindows1252};
+      SendMessageA(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
+                   reinterpret_cast<LPARAM>(crlf.c_str()));
+      size.lines += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+      size.chars += static_cast<long>(text.size());
+    }
+    first = next;
+  }
   const LONG dropped = TrimOldest(log, size);
   kept.cpMin = std::max<LONG>(kept.cpMin - dropped, 0);
   kept.cpMax = std::max<LONG>(kept.cpMax - dropped, 0);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace chat::win32 {
@@ -24,6 +25,13 @@ struct LogSize {
 // in the log's black on a box filled with the colour.
 void AppendColoured(HWND log, std::string_view text, COLORREF colour, LogSize& size,
                     bool operatorName = false);
+// The same for the runs of a batch in their order, the view and the selection kept once.
+struct ColouredRun {
+  std::string_view text;
+  COLORREF colour = 0;
+  bool operatorName = false;
+};
+void AppendColouredRuns(HWND log, std::span<const ColouredRun> runs, LogSize& size);
 void ScrollToEnd(HWND log);
 // Stops and restarts the log's drawing. Some rich edits (Wine's) paint every insertion at
 // once, which costs milliseconds a line; held, the lines of a pass are drawn at one paint.

@@ -139,6 +139,7 @@ bool Win32Window::Open(const WindowSpec& spec) {
 }
 
 void Win32Window::Close() {
+  batch_.Take();
   if (hwnd_ == nullptr) return;
   HWND closing = std::exchange(hwnd_, nullptr);
   access_.Release();
@@ -239,6 +240,7 @@ void Win32Window::AddReturnShortcut(int id) {
 }
 
 void Win32Window::Repaint() {
+  PutInHeld();
   if (hwnd_ == nullptr) return;
   DrawLogs();
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -589,7 +591,7 @@ void Win32Window::MoveControl(int id, int x, int y, int width, int height) {
 
 bool Win32Window::LogIsEmpty(int id) {
   HWND log = LogOf(id);
-  return log == nullptr || win32::LogEmpty(log);
+  return log == nullptr || (win32::LogEmpty(log) && !batch_.HoldsText(id));
 }
 
 void Win32Window::AppendLogText(int id, std::string_view text, int32_t colour) {
@@ -606,6 +608,7 @@ void Win32Window::AppendOperatorText(int id, std::string_view before, std::strin
 void Win32Window::AppendRun(int id, std::string_view text, int32_t colour, bool operatorName) {
   Control* c = Find(id);
   if (c == nullptr || c->kind != ControlKind::kLog || text.empty()) return;
+  if (batch_.Hold(id, text, colour, operatorName)) return;
   if (!c->drawingHeld) win32::HoldDrawing(c->hwnd);
   c->drawingHeld = true;
   // Drawn readable on the black log, as on the other sides; the number itself is unchanged.
@@ -614,7 +617,36 @@ void Win32Window::AppendRun(int id, std::string_view text, int32_t colour, bool 
 }
 
 void Win32Window::ScrollLogToEnd(int id) {
-  if (Control* c = LogControl(id)) win32::FollowEnd(c->hwnd, c->reader, kHintBase + id);
+  Control* c = LogControl(id);
+  if (c != nullptr && !batch_.HoldScroll(id)) win32::FollowEnd(c->hwnd, c->reader, kHintBase + id);
+}
+
+void Win32Window::BeginLogBatch() { batch_.Open(); }
+
+void Win32Window::EndLogBatch() {
+  PutInHeld();
+  batch_.Take();
+}
+
+void Win32Window::PutInHeld() {
+  for (const HeldLog& held : batch_.TakeKeepingOpen()) {
+    Control* c = LogControl(held.id);
+    if (c == nullptr) continue;
+    if (!held.runs.empty()) {
+      if (!c->drawingHeld) win32::HoldDrawing(c->hwnd);
+      c->drawingHeld = true;
+      std::vector<win32::ColouredRun> runs;
+      runs.reserve(held.runs.size());
+      for (const HeldRun& run : held.runs) {
+        runs.push_back(
+            {run.text, static_cast<COLORREF>(ReadableOnBlack(run.colour)), run.operatorName});
+      }
+      win32::AppendColouredRuns(c->hwnd, runs, c->logSize);
+    }
+    for (int i = 0; i < held.scrolls; ++i) {
+      win32::FollowEnd(c->hwnd, c->reader, kHintBase + held.id);
+    }
+  }
 }
 
 void Win32Window::SetLogBackground(int id, int32_t colour) {
@@ -633,17 +665,20 @@ bool Win32Window::SetLogFont(int id, const LogFont& font) {
 }
 
 void Win32Window::ShowFatalError(std::string_view title, std::string_view text) {
+  PutInHeld();
   DrawLogs();  // the dialog runs its own message loop
   win32::FatalErrorBox(title, text);
 }
 
 std::string Win32Window::AskName(std::string_view title, std::string_view prompt,
                                  std::string_view preset) {
+  PutInHeld();
   DrawLogs();  // the dialog runs its own message loop
   return win32::NameBox(hwnd_, title, prompt, preset);
 }
 
 int32_t Win32Window::ChooseColour(int32_t initial) {
+  PutInHeld();
   DrawLogs();  // the dialog runs its own message loop
   return win32::ColourBox(hwnd_, initial, customColours_);
 }

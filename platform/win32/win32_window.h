@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log_batch.h"
 #include "platform/ready_set.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_log.h"
@@ -71,6 +72,9 @@ class Win32Window final : public Window {
   void AppendOperatorText(int id, std::string_view before, std::string_view name,
                           std::string_view after, int32_t colour) override;
   void ScrollLogToEnd(int id) override;
+  // The held lines go in with drawing held, the view and selection kept once.
+  void BeginLogBatch() override;
+  void EndLogBatch() override;
   void SetLogBackground(int id, int32_t colour) override;
   // Makes the font whether or not the control exists; false when the system cannot.
   bool SetLogFont(int id, const LogFont& font) override;
@@ -106,6 +110,8 @@ class Win32Window final : public Window {
   // Lets the logs that took lines draw them at their next paint.
   void DrawLogs();
   void AppendRun(int id, std::string_view text, int32_t colour, bool operatorName);
+  // What the batch holds so far goes into the logs; the batch stays as it was.
+  void PutInHeld();
   void Queue(const WindowEvent& event) { events_.push_back(event); }
   Control* Find(int id);
   const Control* Find(int id) const;
@@ -124,6 +130,7 @@ class Win32Window final : public Window {
   void TakeDpi(int dpi);
 
   HWND hwnd_ = nullptr;
+  LogBatch batch_;  // the lines of the pass in progress
   HACCEL accelerator_ = nullptr;
   int shortcutId_ = 0;
   HFONT logFont_ = nullptr;
