@@ -11,6 +11,7 @@ chatclient=$2
 out=$3
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/chat_windows.sh"
+source "$(dirname "$0")/netns_pair.sh"
 x_need Xvfb xdotool ip ss
 
 if ((EUID != 0)); then
@@ -25,8 +26,7 @@ link=cfh$$
 
 ns_cleanup() {
   x_cleanup
-  ip netns delete "$ns_host" 2>/dev/null
-  ip netns delete "$ns_client" 2>/dev/null
+  netns_pair_remove
 }
 trap ns_cleanup EXIT
 
@@ -37,21 +37,12 @@ fail() {
   exit 1
 }
 
-if ! ip netns add "$ns_host" 2>/dev/null; then
-  echo "SKIP: no network namespaces here (ip netns add failed)"
-  exit "$X_SKIP"
-fi
-ip netns add "$ns_client" || fail "the client's namespace"
-ip link add "${link}h" type veth peer name "${link}c" || fail "the veth pair"
-ip link set "${link}h" netns "$ns_host" || fail "the host's end"
-ip link set "${link}c" netns "$ns_client" || fail "the client's end"
-ip -n "$ns_host" addr add 10.77.0.1/24 broadcast 10.77.0.255 dev "${link}h"
-ip -n "$ns_client" addr add 10.77.0.2/24 broadcast 10.77.0.255 dev "${link}c"
-for ns in "$ns_host" "$ns_client"; do
-  ip -n "$ns" link set lo up
-done
-ip -n "$ns_host" link set "${link}h" up
-ip -n "$ns_client" link set "${link}c" up
+netns_pair_make "$ns_host" "$ns_client" "$link" 10.77.0.1 10.77.0.2
+case $? in
+  0) ;;
+  1) echo "SKIP: no network namespaces here (ip netns add failed)"; exit "$X_SKIP" ;;
+  *) fail "the namespaces and their veth pair" ;;
+esac
 
 x_start 1290x750x24 || fail "Xvfb did not start"
 port=6666  # the preset: nobody else is on the namespaces' ports

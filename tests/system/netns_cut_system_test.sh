@@ -21,6 +21,7 @@ command -v nft >/dev/null || skip "nft is not installed (apt-get install nftable
 
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/chat_windows.sh"
+source "$(dirname "$0")/netns_pair.sh"
 x_need Xvfb xdotool
 
 # Names of this run alone, short enough for an interface name (15 characters).
@@ -37,8 +38,7 @@ notice_tenths=400
 
 cleanup() {
   x_cleanup
-  ip netns del "$host_ns" 2>/dev/null
-  ip netns del "$client_ns" 2>/dev/null
+  netns_pair_remove
 }
 trap cleanup EXIT
 
@@ -52,20 +52,15 @@ fail() {
 in_host() { ip netns exec "$host_ns" "$@"; }
 in_client() { ip netns exec "$client_ns" "$@"; }
 
-ip netns add "$host_ns" || skip "cannot make a network namespace here"
-ip netns add "$client_ns" || skip "cannot make a network namespace here"
-ip link add "${tag}a" netns "$host_ns" type veth peer name "${tag}b" netns "$client_ns" ||
-  fail "no veth pair"
-in_host ip addr add "$host_address/24" dev "${tag}a"
-in_client ip addr add "$client_address/24" dev "${tag}b"
-for ns in "$host_ns" "$client_ns"; do
-  ip -n "$ns" link set lo up
-done
-in_host ip link set "${tag}a" up
-in_client ip link set "${tag}b" up
+netns_pair_make "$host_ns" "$client_ns" "$tag" "$host_address" "$client_address"
+case $? in
+  0) ;;
+  1) skip "cannot make a network namespace here" ;;
+  *) fail "no veth pair" ;;
+esac
 link_up() { ip -n "$1" -br link show "$2" | grep -qw UP; }
-wait_for 50 link_up "$host_ns" "${tag}a" || fail "the pair did not come up"
-wait_for 50 link_up "$client_ns" "${tag}b" || fail "the pair did not come up"
+wait_for 50 link_up "$host_ns" "${tag}h" || fail "the pair did not come up"
+wait_for 50 link_up "$client_ns" "${tag}c" || fail "the pair did not come up"
 
 # Established chat connections a namespace's kernel lists.
 established() {

@@ -16,6 +16,7 @@ here=$(dirname "$0")
 source "$here/../system/x_session.sh"
 source "$here/../system/chat_windows.sh"
 source "$here/wine_session.sh"
+source "$here/../system/netns_pair.sh"
 x_display=$DISPLAY
 
 if ((EUID != 0)) || ! command -v ip >/dev/null; then
@@ -29,8 +30,7 @@ ns_cleanup() {
   x_cleanup
   # The prefix's server of the client's namespace goes with it.
   wineserver -k 2>/dev/null
-  ip netns delete "$ns_host" 2>/dev/null
-  ip netns delete "$ns_client" 2>/dev/null
+  netns_pair_remove
 }
 trap ns_cleanup EXIT
 
@@ -41,19 +41,12 @@ fail() {
   exit 1
 }
 
-if ! ip netns add "$ns_host" 2>/dev/null; then
-  echo "SKIP: no network namespaces here (ip netns add failed)"
-  exit 0
-fi
-ip netns add "$ns_client" || fail "the client's namespace"
-ip link add "${link}h" type veth peer name "${link}c" || fail "the veth pair"
-ip link set "${link}h" netns "$ns_host" || fail "the host's end"
-ip link set "${link}c" netns "$ns_client" || fail "the client's end"
-ip -n "$ns_host" addr add 10.78.0.1/24 broadcast 10.78.0.255 dev "${link}h"
-ip -n "$ns_client" addr add 10.78.0.2/24 broadcast 10.78.0.255 dev "${link}c"
-for ns in "$ns_host" "$ns_client"; do ip -n "$ns" link set lo up; done
-ip -n "$ns_host" link set "${link}h" up
-ip -n "$ns_client" link set "${link}c" up
+netns_pair_make "$ns_host" "$ns_client" "$link" 10.78.0.1 10.78.0.2
+case $? in
+  0) ;;
+  1) echo "SKIP: no network namespaces here (ip netns add failed)"; exit 0 ;;
+  *) fail "the namespaces and their veth pair" ;;
+esac
 
 port=6666  # the preset: nobody else is on the namespaces' ports
 joined() {
