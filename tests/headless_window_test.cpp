@@ -252,6 +252,20 @@ TEST(HeadlessWindowTest, FailOpenLeavesTheWindowShut) {
   EXPECT_EQ(w.PendingEvents(), 0);
 }
 
+// A load tool floods a host that reads aloud: the record keeps the latest announcements, as
+// the log keeps its latest lines, not every line ever said.
+TEST(HeadlessWindowTest, AnnouncementsKeepTheLatest) {
+  HeadlessWindow w;
+  ASSERT_TRUE(w.Open({"T", 0, 0, 1, 1}));
+  const std::size_t said = 3 * kAnnouncementsKept;
+  for (std::size_t i = 0; i < said; ++i) w.Announce("line " + std::to_string(i));
+  const std::vector<std::string> kept = w.State().announcements;
+  ASSERT_GE(kept.size(), kAnnouncementsKept);
+  EXPECT_LE(kept.size(), kAnnouncementsKept + kAnnouncementsKept / 4);
+  EXPECT_EQ(kept.back(), "line " + std::to_string(said - 1));
+  EXPECT_EQ(kept.front(), "line " + std::to_string(said - kept.size())) << "in order, none lost";
+}
+
 TEST(HeadlessWindowTest, FontAndBackground) {
   HeadlessWindow w;
   CreateSample(w);

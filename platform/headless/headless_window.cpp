@@ -222,7 +222,14 @@ void HeadlessWindow::PlaceTabStopAfter(int id, int previousId) {
 
 void HeadlessWindow::Announce(std::string_view text) {
   std::lock_guard lock(mutex_);
-  if (state_.open && !text.empty()) state_.announcements.emplace_back(text);
+  if (!state_.open || text.empty()) return;
+  // The latest ones only, as the log keeps its latest lines: a host run by a load tool would
+  // otherwise keep every line of a flood here.
+  std::vector<std::string>& said = state_.announcements;
+  said.emplace_back(text);
+  if (said.size() > kAnnouncementsKept + kAnnouncementsKept / 4) {
+    said.erase(said.begin(), said.end() - kAnnouncementsKept);
+  }
 }
 
 void HeadlessWindow::AnnounceOperator(std::string_view text) {

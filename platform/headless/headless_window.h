@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -76,6 +77,9 @@ struct HeadlessWait {
   bool operator==(const HeadlessWait&) const = default;
 };
 
+// How many announcements the record keeps (it may hold a quarter more before it drops).
+constexpr std::size_t kAnnouncementsKept = 1000;
+
 struct HeadlessWindowState {
   bool open = false;  // between a successful Open and Close
   bool everOpened = false;
@@ -87,7 +91,7 @@ struct HeadlessWindowState {
   int minInnerWidth = 0, minInnerHeight = 0;  // as opened
   int repaints = 0;                           // Repaint calls
   int attentionRequests = 0;                  // AskForAttention calls, active or not
-  std::vector<std::string> announcements;     // Announce texts, in order
+  std::vector<std::string> announcements;     // Announce texts, in order, the latest kept
 };
 
 class HeadlessWindow final : public Window {
