@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "client/client_window.h"
 #include "core/protocol.h"
@@ -89,7 +90,9 @@ void LogOperatorLine(ClientState& state, std::string_view text) {
 void ForgetMembers(ClientState& state) {
   state.members.clear();
   state.frame.window.ClearEntries(kMembersList);
-  if (!state.departuresTold || state.peers.empty()) return;
+  // Whether the next host tells departures is its own affair: ours says so with its offer.
+  const bool told = std::exchange(state.departuresTold, false);
+  if (!told || state.peers.empty()) return;
   state.peers.clear();
   RefreshRecipients(state.frame.window, state.peers);
 }

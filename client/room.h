@@ -22,7 +22,8 @@ void NoteDeparted(ClientState& state, std::string_view name);
 // colour, "Host" drawn as the operator's mark; a reader is told that it is the operator's.
 void LogOperatorLine(ClientState& state, std::string_view text);
 // The connection ended: nobody is known to be here. The addressees go too where the host
-// tells departures (its next introductions bring them back); else they stay, as ever.
+// tells departures (its next introductions bring them back); else they stay, as ever. The
+// next host counts as one that tells none until it says otherwise.
 void ForgetMembers(ClientState& state);
 
 }  // namespace chat::client

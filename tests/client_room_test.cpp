@@ -163,6 +163,20 @@ TEST(ClientRoomTest, AHostThatTellsDeparturesListsTheRoomAnewAfterARejoin) {
   EXPECT_EQ(MembersShown(bench), Labels{"Bob - 10.0.0.2"});
 }
 
+// After a host that told departures, an old host's list grows again as the old wire's does.
+TEST(ClientRoomTest, AnOldHostAfterOneThatToldDeparturesListsAsEver) {
+  SteppedClient bench;
+  bench.Start();
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  NotePresent(bench.state, "Bob", "10.0.0.2", 65280);
+  NoteDeparted(bench.state, "Zoe");
+  bench.Deliver("BOOT|SERVER_CLOSE");
+  ASSERT_TRUE(bench.JoinAs("Anna", 255));
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  bench.Deliver("BOOT|CLIENT_NEW|Bob|10.0.0.2|65280");
+  EXPECT_EQ(bench.Recipients(), (Labels{"Host", "Bob - 10.0.0.2", "Bob - 10.0.0.2"}));
+}
+
 TEST(ClientRoomTest, ADepartureKeepsTheChosenAddresseeWhileItIsStillHere) {
   static const struct {
     const char* name;
