@@ -76,6 +76,8 @@ struct ClientState {
   // The host tells who leaves: the peers are then the room itself, never a label twice.
   // Set by the first departure told, or where the host is known to be one of ours.
   bool departuresTold = false;
+  // The user heard that an old host shows some of its characters changed (once a join).
+  bool toldOfChanges = false;
   Rejoin rejoin;
   JoinRun join;
   HostSearch search;

@@ -47,11 +47,11 @@ constexpr AccessRow kClientNames[] = {
     {kAddressField, "Server-IP", "IPv4-Adresse des Servers", 12},
     {kChatLogId, "Chatverlauf", "Alle Zeilen des Chats, die neueste unten"},
     {kInputField, "Nachricht", "Enter sendet die Nachricht"},
-    {kRecipientCombo, "Empf\xE4nger", "Wem eine pers\xF6nliche Nachricht gilt"},
+    {kRecipientCombo, "Empfänger", "Wem eine persönliche Nachricht gilt"},
     {kReadAloudBox, "Vorlesen", "Neue Zeilen der anderen vorlesen"},
     {kMembersList, "Teilnehmer", "Wer gerade im Chat ist"},
     {kSearchButton, "Suchen", "Im Netz nach Servern suchen"},
-    {kFoundHosts, "Gefundene Server", "Die Wahl f\xFCllt Server-IP und Port-Number"},
+    {kFoundHosts, "Gefundene Server", "Die Wahl füllt Server-IP und Port-Number"},
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ void NameTaken(ClientState& state, std::string_view message) {
 }
 
 // The own lines come back as "name: ", "name->" or, to the own label, "name-Personal: ".
-bool WrittenBy(std::string_view name, std::string_view displayText) {
+bool WrittenBy(const ClientState& state, std::string_view displayText) {
+  const std::string name = OwnNameAsShown(state);
   if (name.empty() || !displayText.starts_with(name)) return false;
   const std::string_view rest = displayText.substr(name.size());
   return rest.starts_with(": ") || rest.starts_with("->") || rest.starts_with("-Personal: ");
@@ -91,7 +92,7 @@ void HandleIncoming(ClientState& state, std::string_view message) {
     // On the dialect the line may hold the separator: it is all behind the colour.
     if (state.connection.framedIn) line.displayText = MessageRest(message, 3);
     LogLine(state, line.displayText, line.colour, true);
-    if (!WrittenBy(state.ownName, line.displayText)) {
+    if (!WrittenBy(state, line.displayText)) {
       AnnounceArrival(state.frame.window, kReadAloudBox, line.displayText);
     }
   } else if (state.connection.framedIn && SameText(kind, kOperator)) {

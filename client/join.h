@@ -13,7 +13,7 @@ namespace chat::client {
 constexpr uint32_t kRequestWaitMs = 200;
 
 constexpr std::string_view kNameBoxTitle = "Join...";
-constexpr std::string_view kNameBoxPrompt = "Name eingeben und dann Farbe w\xE4hlen!";
+constexpr std::string_view kNameBoxPrompt = "Name eingeben und dann Farbe wählen!";
 
 // The Join button: joins while not connected, then refreshes the recipients and chooses the
 // first peer; while connected, says "BOOT|CLIENT_CLOSE" and leaves; while a rejoin is

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/client_window.h"
+#include "core/encoding.h"
 #include "core/protocol.h"
 #include "core/text.h"
 
@@ -27,11 +28,19 @@ void ListMembers(ClientState& state) {
 void PeersFromMembers(ClientState& state) {
   state.peers.clear();
   for (const Member& m : state.members) {
-    if (!SameText(m.name, state.ownName)) state.peers.push_back(PeerLabel(m.name, m.address));
+    if (!IsOwnName(state, m.name)) state.peers.push_back(PeerLabel(m.name, m.address));
   }
 }
 
 }  // namespace
+
+std::string OwnNameAsShown(const ClientState& state) {
+  return state.connection.framedIn ? state.ownName : AsOldWireShows(state.ownName);
+}
+
+bool IsOwnName(const ClientState& state, std::string_view name) {
+  return SameText(name, OwnNameAsShown(state));
+}
 
 void NotePresent(ClientState& state, std::string_view name, std::string_view address,
                  ColourNumber colour) {
@@ -44,7 +53,7 @@ void NotePresent(ClientState& state, std::string_view name, std::string_view add
     state.members.push_back(member);
     window.AddEntry(kMembersList, PeerLabel(name, address));
   }
-  if (SameText(name, state.ownName)) return;
+  if (IsOwnName(state, name)) return;
   const std::string label = PeerLabel(name, address);
   LogLine(state, label + " ist beigetreten!", colour, true);
   if (state.departuresTold) {
@@ -92,6 +101,7 @@ void ForgetMembers(ClientState& state) {
   state.frame.window.ClearEntries(kMembersList);
   // Whether the next host tells departures is its own affair: ours says so with its offer.
   const bool told = std::exchange(state.departuresTold, false);
+  state.toldOfChanges = false;
   if (!told || state.peers.empty()) return;
   state.peers.clear();
   RefreshRecipients(state.frame.window, state.peers);

@@ -8,6 +8,10 @@
 
 namespace chat::client {
 
+// The own name as the host writes it: as it is, or as an old host's wire shows it.
+std::string OwnNameAsShown(const ClientState& state);
+bool IsOwnName(const ClientState& state, std::string_view name);
+
 // A participant present, announced at the join or joining later. Oneself joins the members
 // and nothing more. Anyone else is logged ("NAME - ADDRESS ist beigetreten!", in its colour)
 // and offered as an addressee: appended, as often as told, while the host tells no

@@ -6,6 +6,7 @@
 
 #include "client/client_window.h"
 #include "core/chat_input.h"
+#include "core/encoding.h"
 #include "core/protocol.h"
 
 namespace chat::client {
@@ -20,6 +21,18 @@ void SubmitInputLine(ClientState& state) {
   if (line) SendChatLine(state, *line);
 }
 
+namespace {
+
+// An old host gets the line in Windows-1252: the user hears once when that changes some of
+// its characters, never a silent "?".
+void NoteChanges(ClientState& state, std::string_view text) {
+  if (state.toldOfChanges || state.connection.framedOut || FitsCp1252(text)) return;
+  state.toldOfChanges = true;
+  LogLine(state, ChangedTextNote(), kGreyNote, true);
+}
+
+}  // namespace
+
 void SendChatLine(ClientState& state, std::string_view text) {
   Window& window = state.frame.window;
   // Without a connection there is no socket to send on; the line is dropped as it would be
@@ -29,6 +42,7 @@ void SendChatLine(ClientState& state, std::string_view text) {
                                     ? PublicMessage(text)
                                     : PersonalMessage(window.Text(kRecipientCombo), text);
     SendToHost(state, message);
+    NoteChanges(state, text);
   }
   window.SetText(kInputField, "");
   window.SetFocus(kInputField);

@@ -20,10 +20,11 @@ constexpr ColourNumber kRed200 = 200;
 constexpr ColourNumber kGreen200 = 51200;
 constexpr ColourNumber kGreen222 = 56832;
 
-// What stands in the log for a line break or another control byte of a text, so that one
-// message is always one line and nobody can forge a second line with its own stamp.
-constexpr char kLineBreakMark = '\xB6';  // pilcrow
-constexpr char kControlMark = '\xB7';    // middle dot
+// What stands in the log for a line break or another control character of a text (the
+// direction overrides too, which would turn a line's order around), so that one message is
+// always one line and nobody can forge a second line with its own stamp.
+constexpr std::string_view kLineBreakMark = "¶";
+constexpr std::string_view kControlMark = "·";
 std::string WithVisibleMarks(std::string_view text);
 
 // "[hh:mm:ss]: " for the given time of day.

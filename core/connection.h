@@ -64,8 +64,6 @@ struct Connection {
   bool framedOut = false;
   bool framedIn = false;
   std::size_t frameSkip = 0;
-  // A frame held characters the programs' text lacks: they were replaced.
-  bool textChanged = false;
   // The owner hands the queue over itself, for many connections at once (the host's sending
   // threads): QueueSend only queues, and marks what no send has tried yet.
   bool sendsHeld = false;

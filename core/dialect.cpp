@@ -1,5 +1,5 @@
-// Frames over the connection's queue and inbox, and the edge between the programs' text and
-// the dialect's UTF-8.
+// Frames over the connection's queue and inbox, and the edge between the programs' UTF-8
+// and the old wire's Windows-1252.
 #include "core/dialect.h"
 
 #include <algorithm>
@@ -37,9 +37,9 @@ std::string FramedMessage(std::string_view payload) {
 
 void SendMessage(Connection& c, std::string_view text) {
   if (c.framedOut) {
-    QueueSend(c, FramedMessage(Utf8FromCp1252(text)));
+    QueueSend(c, FramedMessage(text));
   } else {
-    QueueSend(c, text);
+    QueueSend(c, Cp1252FromUtf8(text));
   }
 }
 
@@ -85,9 +85,7 @@ void TakeFrames(Connection& c, std::size_t at, bool turn, std::vector<std::strin
       continue;
     }
     if (rest.size() - kFrameHeaderBytes < length) break;
-    bool changed = false;
-    messages.push_back(Cp1252FromUtf8(UpToZero(rest.substr(kFrameHeaderBytes, length)), &changed));
-    c.textChanged = c.textChanged || changed;
+    messages.push_back(ValidUtf8(UpToZero(rest.substr(kFrameHeaderBytes, length))));
     at += kFrameHeaderBytes + length;
   }
   // What a close cut short never becomes whole.

@@ -26,8 +26,8 @@ constexpr std::size_t kOfferTellsAt = 6;
 // The frame of one message (already UTF-8).
 std::string FramedMessage(std::string_view payload);
 
-// Queues one message in the programs' text as the peer's wire carries it: framed and UTF-8
-// once the connection sends frames, else the bytes as they stand.
+// Queues one message in the programs' text (UTF-8) as the peer's wire carries it: framed
+// once the connection sends frames, else in Windows-1252 with the nearest letters.
 void SendMessage(Connection& connection, std::string_view text);
 // The host's side: the offer goes out, and frames behind it. What the client sent before its
 // answer is still read as the old wire.
@@ -42,8 +42,8 @@ bool AwaitsAnswer(const Connection& connection);
 enum class OfferSeen { kWhole, kStart, kOther };
 OfferSeen SeeOffer(std::string_view rest);
 
-// Takes the whole frames at the front of the inbox from `at` on as the programs' text, in
-// order, behind `messages`; with `turn`, up to as many as one turn allows. A frame longer
+// Takes the whole frames at the front of the inbox from `at` on as the programs' text (what
+// is no UTF-8 in them as U+FFFD), in order, behind `messages`; with `turn`, up to as many as one turn allows. A frame longer
 // than kHeldMessageLimit is dropped as it comes and counted in `droppedTooLong`; a frame
 // cut by the peer's close is dropped.
 void TakeFrames(Connection& connection, std::size_t at, bool turn,

@@ -1,4 +1,5 @@
-// The two tables: the upper half of Windows-1252, and the nearest letter of Latin Extended-A.
+// The tables: the upper half of Windows-1252, the nearest letter of Latin Extended-A, the
+// marks that Windows-1252 lacks, and what shows nothing.
 #include "core/encoding.h"
 
 #include <array>
@@ -31,14 +32,46 @@ constexpr Near kNearMarks[] = {
     {0x2033, 0x2033, '"'},  {0x2212, 0x2212, '-'}, {0x202F, 0x202F, ' '},
 };
 
+// Characters without a look of their own: a name or line keeps its look without them.
+constexpr Near kShowsNothing[] = {
+    {0x034F, 0x034F, 0}, {0x180E, 0x180E, 0}, {0x200B, 0x200F, 0}, {0x202A, 0x202E, 0},
+    {0x2060, 0x2064, 0}, {0x2066, 0x2069, 0}, {0xFE00, 0xFE0F, 0}, {0xFEFF, 0xFEFF, 0},
+};
+
+// The full-width forms of the printable ASCII characters.
+constexpr char32_t kFullWidthFirst = 0xFF01;
+constexpr char32_t kFullWidthLast = 0xFF5E;
+constexpr char32_t kFullWidthShift = 0xFEE0;
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool ShowsNothing(char32_t c) {
+  for (const Near& range : kShowsNothing) {
+    if (c >= range.from && c <= range.to) return true;
+  }
+  return false;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -59,15 +92,15 @@ char32_t NextCharacter(std::string_view text, std::size_t& at) {
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     more = 3, c = lead & 0x07, least = 0x10000;
   } else {
-    return 0xFFFD;
+    return kReplacement;
   }
-  if (at + static_cast<std::size_t>(more) > text.size()) return 0xFFFD;
+  if (at + static_cast<std::size_t>(more) > text.size()) return kReplacement;
   for (int i = 0; i < more; ++i) {
     const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    if ((next & 0xC0) != 0x80) return kReplacement;
     c = (c << 6) | (next & 0x3F);
   }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
   at += static_cast<std::size_t>(more);
   return c;
 }
@@ -83,6 +116,11 @@ char ExactByte(char32_t c) {
 
 char NearestByte(char32_t c) {
   if (c >= 0x100 && c < 0x180) return kLatinExtendedA[c - 0x100];
+  if (c >= kFullWidthFirst && c <= kFullWidthLast) {
+    const char ascii = static_cast<char>(c - kFullWidthShift);
+    // A bar would split the fields of the message it stands in.
+    return ascii == '|' ? '\xA6' : ascii;
+  }
   for (const Near& near : kNearMarks) {
     if (c >= near.from && c <= near.to) return near.mark;
   }
@@ -92,6 +130,7 @@ char NearestByte(char32_t c) {
 }  // namespace
 
 std::string Utf8FromCp1252(std::string_view text) {
+  if (IsAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (const char byte : text) {
@@ -102,6 +141,7 @@ std::string Utf8FromCp1252(std::string_view text) {
 }
 
 std::string Cp1252FromUtf8(std::string_view text, bool* changed) {
+  if (IsAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -111,10 +151,60 @@ std::string Cp1252FromUtf8(std::string_view text, bool* changed) {
       out += exact;
       continue;
     }
-    out += NearestByte(c);
     if (changed != nullptr) *changed = true;
+    if (!ShowsNothing(c)) out += NearestByte(c);
   }
   return out;
+}
+
+std::string AsOldWireShows(std::string_view text) {
+  return Utf8FromCp1252(Cp1252FromUtf8(text));
+}
+
+bool LookAlikeOnOldWire(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const auto lettered = [](std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const char32_t c = NextCharacter(text, at);
+      if (c != 0 && ExactByte(c) == 0 && !ShowsNothing(c) && NearestByte(c) == '?') return false;
+    }
+    return true;
+  };
+  return lettered(a) && lettered(b) && Cp1252FromUtf8(a) == Cp1252FromUtf8(b);
+}
+
+bool FitsCp1252(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = NextCharacter(text, at);
+    if (c != 0 && ExactByte(c) == 0) return false;
+  }
+  return true;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  if (IsAscii(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    const char32_t c = NextCharacter(text, at);
+    if (c == kReplacement && text.substr(from, 3) != "\xEF\xBF\xBD") {
+      AppendUtf8(out, kReplacement);
+    } else {
+      out.append(text.substr(from, at - from));
+    }
+  }
+  return out;
+}
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  // Back to the lead byte of the character that the limit would cut.
+  while (end > 0 && limit - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  return text.substr(0, end);
 }
 
 }  // namespace chat

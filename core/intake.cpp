@@ -5,14 +5,18 @@
 #include <string_view>
 
 #include "core/dialect.h"
+#include "core/encoding.h"
 
 namespace chat {
 namespace {
 
 // A message never holds a zero byte: one that arrives is where its text ends.
-std::string UpToZero(std::string_view message) {
-  return std::string(message.substr(0, message.find('\0')));
+std::string_view UpToZero(std::string_view message) {
+  return message.substr(0, message.find('\0'));
 }
+
+// An old-wire message in the programs' text.
+std::string FromOldWire(std::string_view message) { return Utf8FromCp1252(UpToZero(message)); }
 
 // The length to take of the front of `rest`, or 0 while it is held.
 std::size_t TakeableLength(const Connection& c, std::string_view rest, const FrontMessage& front,
@@ -97,7 +101,7 @@ bool TakeFront(Connection& c, const FrontMessage& front, uint32_t now, std::stri
   if (c.inbox.empty()) return false;
   const std::size_t length = TakeableLength(c, c.inbox, front, now, c.busy);
   if (length == 0) return false;
-  message = UpToZero(std::string_view(c.inbox).substr(0, length));
+  message = std::string(UpToZero(std::string_view(c.inbox).substr(0, length)));
   c.inbox.erase(0, length);
   return true;
 }
@@ -145,7 +149,7 @@ std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32
     }
     // The end taken: the stream has rested (or closed), and what comes next stands alone.
     if (front.state != FrontState::kWhole) c.busy = false;
-    messages.push_back(UpToZero(rest.substr(0, length)));
+    messages.push_back(FromOldWire(rest.substr(0, length)));
     at += length;
   }
   c.inbox.erase(0, at);
@@ -154,7 +158,11 @@ std::vector<std::string> TakeMessages(Connection& c, Direction direction, uint32
 }
 
 bool TakeOneMessage(Connection& c, Direction direction, uint32_t now, std::string& message) {
-  return !c.inbox.empty() && TakeFront(c, MeasureFront(c.inbox, direction), now, message);
+  if (c.inbox.empty() || !TakeFront(c, MeasureFront(c.inbox, direction), now, message)) {
+    return false;
+  }
+  message = Utf8FromCp1252(message);
+  return true;
 }
 
 uint32_t HeldMessageDueIn(const Connection& c, Direction direction, uint32_t now) {

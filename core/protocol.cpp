@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/encoding.h"
+
 namespace chat {
 
 namespace {
@@ -41,7 +43,10 @@ std::string LoginReplyMessage(std::string_view name, ColourNumber colour, std::s
 
 std::string DialectLoginReplyMessage(std::string_view name, ColourNumber colour,
                                      std::string_view hostName, std::string_view address) {
-  return Join({name, FormatDecimal(colour), hostName, address, kDialectMark});
+  std::string reply = Join({Cp1252FromUtf8(name), FormatDecimal(colour), Cp1252FromUtf8(hostName),
+                            Cp1252FromUtf8(address), kDialectMark});
+  if (!FitsCp1252(name)) reply += std::string(kSeparator) + std::string(name);
+  return reply;
 }
 
 std::string LeftEvent(std::string_view name) { return Join({kBoot, kClientLeft, name}); }
@@ -89,13 +94,13 @@ std::string LostNotice(std::string_view name) {
 }
 
 std::string UndeliveredNotice(std::string_view addressee) {
-  if (addressee.empty()) return "Kein Empf\xE4nger ausgew\xE4hlt, die Nachricht kam nicht an!";
+  if (addressee.empty()) return "Kein Empfänger ausgewählt, die Nachricht kam nicht an!";
   return std::string(addressee) + " ist nicht im Chat, die Nachricht kam nicht an!";
 }
 
 std::string ChangedTextNote() {
   return "Nicht jeder im Chat sieht deine Zeilen genau so: manche Zeichen werden ersetzt "
-         "(etwa \"|\" durch \"\xA6\").";
+         "(etwa \"|\" durch \"¦\").";
 }
 
 std::string TooLongNotice() { return "Die Nachricht war zu lang und wurde nicht weitergegeben!"; }
@@ -111,15 +116,27 @@ std::string MessageRest(std::string_view message, int n) {
 }
 
 std::string OldWireText(std::string_view text) {
-  std::string out(text);
-  std::ranges::replace(out, kSeparator.front(), '\xA6');
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == kSeparator.front()) {
+      out += kBrokenBar;
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 
 LoginReply ReadLoginReply(std::string_view message) {
-  return {MessageField(message, 1), ParseDecimal(MessageField(message, 2)),
-          MessageField(message, 3), MessageField(message, 4),
-          SameText(MessageField(message, 5), kDialectMark)};
+  LoginReply reply{Utf8FromCp1252(MessageField(message, 1)),
+                   ParseDecimal(MessageField(message, 2)),
+                   Utf8FromCp1252(MessageField(message, 3)),
+                   Utf8FromCp1252(MessageField(message, 4)),
+                   SameText(MessageField(message, 5), kDialectMark)};
+  const std::string name = MessageField(message, 6);
+  if (reply.dialect && !name.empty()) reply.name = ValidUtf8(name);
+  return reply;
 }
 
 ClientNewNotice ReadClientNew(std::string_view message) {

@@ -49,7 +49,8 @@ std::string PersonalMessage(std::string_view addressee, std::string_view text);
 
 // Our client's login reply carries this as a fifth field, which an old host never reads;
 // our host answers it with the offer, after which both directions carry frames
-// (core/dialect.h). No old peer ever sees either.
+// (core/dialect.h). No old peer ever sees either. The four are Windows-1252 as on the old
+// wire; a name that loses letters there comes once more, in UTF-8, as a sixth field.
 constexpr std::string_view kDialectMark = "FRAMES-UTF8/1";
 constexpr std::string_view kDialectOffer = "BOOT|FRAMES-UTF8/1";
 std::string DialectLoginReplyMessage(std::string_view name, ColourNumber colour,
@@ -98,6 +99,7 @@ struct LoginReply {
   std::string address;
   bool dialect = false;  // field 5 is the dialect's mark: the writer is one of our clients
 };
+// `message` as it came (the old wire's bytes); the fields in the programs' text.
 LoginReply ReadLoginReply(std::string_view message);
 
 struct ClientNewNotice {
@@ -118,7 +120,8 @@ std::string MessageField(std::string_view message, int n);
 // Field n and all behind it: the last field of a message of the dialect, which may hold
 // the separator.
 std::string MessageRest(std::string_view message, int n);
-// A text for the old wire: each separator in it as a broken bar (0xA6), which looks alike.
+// A text for the old wire: each separator in it as a broken bar, which looks alike.
+constexpr std::string_view kBrokenBar = "¦";
 std::string OldWireText(std::string_view text);
 // The refusal of a line or a name that holds the separator.
 constexpr std::string_view kSeparatorRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";

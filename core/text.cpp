@@ -1,5 +1,6 @@
 // The text operations the protocol is built on: fields, separators, decimal numbers and raw
-// receive blocks. Bytes 0x80 to 0xFF are ordinary characters throughout.
+// receive blocks. Texts are UTF-8; bytes 0x80 to 0xFF are parts of characters and no
+// separator, so the fields come out whole.
 #include "core/text.h"
 
 #include <cstring>
@@ -67,7 +68,17 @@ std::string TextFromBuffer(const char* block, int received) {
 std::string FormatDecimal(int64_t number) { return std::to_string(number); }
 
 bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\xA0") == std::string_view::npos;
+  constexpr std::string_view kNoBreakSpace = "\u00A0";
+  while (!text.empty()) {
+    if (text.front() == ' ' || text.front() == '\t') {
+      text.remove_prefix(1);
+    } else if (text.starts_with(kNoBreakSpace)) {
+      text.remove_prefix(kNoBreakSpace.size());
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace chat

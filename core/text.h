@@ -22,7 +22,7 @@ std::string FormatDecimal(int32_t number);
 std::string FormatDecimal(int64_t number);
 // Byte for byte, case-sensitive.
 bool SameText(std::string_view a, std::string_view b);
-// True when the text is empty or holds only spaces, tabs and no-break spaces (0xA0): a line
+// True when the text is empty or holds only spaces, tabs and no-break spaces: a line
 // that shows nothing.
 bool IsBlank(std::string_view text);
 // Character i (from 1) as a text of one character; empty outside the text.

@@ -34,7 +34,7 @@ std::vector<std::string> Model(std::string_view stream) {
     if (stream.size() - kFrameHeaderBytes < length) break;
     if (length <= kHeldMessageLimit) {
       const std::string_view payload = stream.substr(kFrameHeaderBytes, length);
-      messages.push_back(Cp1252FromUtf8(payload.substr(0, payload.find('\0'))));
+      messages.push_back(ValidUtf8(payload.substr(0, payload.find('\0'))));
     }
     stream.remove_prefix(kFrameHeaderBytes + length);
   }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Check(taken == Model(stream), "the messages are those of the whole stream, in order");
   for (const std::string& m : taken) {
     Check(m.find('\0') == std::string::npos, "no zero byte in a message");
-    Check(Cp1252FromUtf8(Utf8FromCp1252(m)) == m, "the programs' text goes out and back whole");
+    Check(ValidUtf8(m) == m, "a message is well-formed UTF-8");
   }
   return 0;
 }

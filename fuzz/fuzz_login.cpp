@@ -68,12 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // What the handshake sends behind "DATA?": framed behind the offer when the reply asked.
   std::string toNewcomer;
   const auto send = [&](std::string_view message) {
-    toNewcomer +=
-        reply.dialect && !silent ? FramedMessage(Utf8FromCp1252(message)) : std::string(message);
+    toNewcomer += reply.dialect && !silent ? FramedMessage(message) : Cp1252FromUtf8(message);
   };
 
   bool taken = NameIsRefused({}, reply.name);
-  for (const Seat& seat : kSeats) taken = taken || SameText(seat.name, reply.name);
+  for (const Seat& seat : kSeats) taken = taken || SameOnOldWire(seat.name, reply.name);
   if (silent) {
     Check(lines.size() == 1 && lines[0].text == "Anmeldung fehlgeschlagen!1",
           "a silent newcomer was not logged as failed");
@@ -101,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string introduction = ClientNewMessage(reply.name, reply.address, colour);
     send(introduction);
     for (std::size_t seat = 0; seat < kSeatCount; ++seat) {
-      Check(wire[seat] == introduction, "a participant was not told of the newcomer whole");
+      Check(wire[seat] == Cp1252FromUtf8(introduction),
+            "a participant was not told of the newcomer whole");
     }
     Check(seated.window.Control(kClientListBox)->entries.size() == kSeatCount + 1,
           "the client list does not show the newcomer");

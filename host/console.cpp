@@ -15,7 +15,7 @@
 namespace chat {
 namespace {
 
-constexpr std::string_view kNoRecipient = "Kein Empf\xE4nger ausgew\xE4hlt!";
+constexpr std::string_view kNoRecipient = "Kein Empfänger ausgewählt!";
 
 // The controls that are usable only while the server is open, in the order they switch.
 constexpr int kChatControls[] = {kInputField,     kSendButton,  kClientListBox, kKickButton,

@@ -33,7 +33,7 @@ constexpr AccessRow kHostNames[] = {
     {kChatLogId, "Chatverlauf", "Alle Zeilen des Chats, die neueste unten"},
     {kInputField, "Nachricht", "Enter sendet die Nachricht"},
     {kClientListBox, "Teilnehmer", "Die angemeldeten Teilnehmer"},
-    {kRecipientCombo, "Empf\xE4nger", "Wem eine pers\xF6nliche Nachricht gilt"},
+    {kRecipientCombo, "Empfänger", "Wem eine persönliche Nachricht gilt"},
     {kReadAloudBox, "Vorlesen", "Neue Zeilen der Teilnehmer vorlesen"},
 };
 

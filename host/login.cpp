@@ -8,6 +8,7 @@
 
 #include "core/chat_log.h"
 #include "core/dialect.h"
+#include "core/encoding.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -178,13 +179,15 @@ bool NameIsRefused(const ClientList& clients, std::string_view name) {
 }
 
 bool ReadsAsOperator(std::string_view name) {
+  // Read as an old peer sees it, the nearest letters in place of look-alikes.
+  const std::string shown = Cp1252FromUtf8(name);
   // The log's own separators would let a name end where the reader expects the text.
-  if (name.find(": ") != std::string_view::npos || name.find("->") != std::string_view::npos) {
+  if (shown.find(": ") != std::string::npos || shown.find("->") != std::string::npos) {
     return true;
   }
   // What shows nothing (control bytes, the soft hyphen, blanks) hides nothing either.
   std::string seen;
-  for (const char c : name) {
+  for (const char c : shown) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F || byte == 0xAD || byte == 0xA0 || byte == ' ') continue;
     seen += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : c;

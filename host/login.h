@@ -26,12 +26,14 @@ bool HandleLoginData(HostState& host, ConnectionId connection);
 void HandleLoginLost(HostState& host, ConnectionId connection);
 // Milliseconds until some login's next step is due; kNeverDue when none runs.
 uint32_t NextLoginDueIn(const HostState& host, uint32_t now);
-// A name the host turns away like a taken one: held by another entry of the list (the
-// newcomer's own entry counts once), empty, or one that reads as the operator's.
+// A name the host turns away like a taken one: held by another entry of the list, or one
+// that an old peer could not tell from it (the newcomer's own entry counts once), empty,
+// or one that reads as the operator's.
 bool NameIsRefused(const ClientList& clients, std::string_view name);
 // A name whose lines would pass for the operator's or break the log's "name: text" form:
-// holding ": " or "->", or, once the bytes that show nothing (control bytes, soft hyphen,
-// blanks) are dropped, "Host" in any letter case, alone or ahead of a mark.
+// holding ": " or "->", or, once what shows nothing (control characters, soft hyphen, blanks,
+// zero-width marks) is dropped, "Host" in any letter case, alone or ahead of a mark, also
+// in the nearest letters of look-alikes ("Ｈｏｓｔ").
 bool ReadsAsOperator(std::string_view name);
 
 }  // namespace chat

@@ -32,12 +32,13 @@ bool LooksLikeWholeAddress(std::string_view field) {
 // How long the address at the end of a reply with all its fields still waits for more.
 uint32_t AddressDueIn(const Connection& c, const FrontMessage& front, uint32_t now) {
   if (front.state != FrontState::kOpenEnd) return 0;
-  const std::size_t address = c.inbox.rfind('|', front.length - 1) + 1;
-  std::string_view field = std::string_view(c.inbox).substr(address, front.length - address);
-  // Our clients' reply ends in the dialect's mark, right behind the address.
-  if (field == kDialectMark && address > 1) {
-    const std::size_t before = c.inbox.rfind('|', address - 2) + 1;
-    field = std::string_view(c.inbox).substr(before, address - 1 - before);
+  const std::string_view reply = std::string_view(c.inbox).substr(0, front.length);
+  const std::size_t last = reply.rfind('|') + 1;
+  const std::string_view field = reply.substr(last);
+  // Our clients' reply ends in the dialect's mark, or in the name behind it; a long name
+  // waits by the rule for long messages.
+  if (field == kDialectMark || (last > 0 && reply.substr(0, last - 1).ends_with(kDialectMark))) {
+    return 0;
   }
   return LooksLikeWholeAddress(field) ? 0 : QuietLeft(c, kLoginReplyQuietMs, now);
 }

@@ -23,9 +23,12 @@ using ClientList = std::vector<ClientEntry>;
 
 // Position of the first entry on `connection`, or -1.
 int FindClientByConnection(const ClientList& clients, ConnectionId connection);
-// Entries whose name is the same text as `name`.
+// Entries whose name is `name`, or one that an old peer could not tell from it.
 int CountClientsNamed(const ClientList& clients, std::string_view name);
 std::string PeerLabelOf(const ClientEntry& entry);
+// Position of the entry a personal line to `label` is for: the one so labelled, else the one
+// alone that an old peer sees so labelled; -1 when none (or several) is.
+int FindAddressee(const ClientList& clients, std::string_view label);
 // Redraws the client list box (8) and the recipient combo (14) from the list; afterwards the
 // list box has no selection and the combo shows the first participant.
 void RefreshClientViews(const ClientList& clients, Window& window);

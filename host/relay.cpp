@@ -6,6 +6,7 @@
 
 #include "core/chat_log.h"
 #include "core/control_table.h"
+#include "core/encoding.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -77,12 +78,12 @@ void SendLine(HostState& host, ConnectionId to, ColourNumber colour, std::string
   SendInTurn(host, to, ColorMessage(colour, dialect ? std::string(line) : OldWireText(line)));
 }
 
-// The writer hears once that some see its text changed: a "|" reaching an old peer, or
-// characters the programs' text lacks.
+// A writer on the dialect hears once that some see its text changed: an old peer sees a "|"
+// as a broken bar, and characters Windows-1252 lacks as their nearest letters.
 void NoteChanges(HostState& host, ClientEntry& from, std::string_view text, bool toOldPeer) {
   const Connection* c = ConnectionOf(host.server, from.connectionId);
-  if (from.toldOfChanges || c == nullptr || !c->framedIn) return;
-  if (!c->textChanged && !(toOldPeer && HoldsSeparator(text))) return;
+  if (from.toldOfChanges || !toOldPeer || c == nullptr || !c->framedIn) return;
+  if (!HoldsSeparator(text) && FitsCp1252(text)) return;
   from.toldOfChanges = true;
   SendInTurn(host, from.connectionId, ColorMessage(kGreyNote, ChangedTextNote()));
 }
@@ -116,20 +117,18 @@ void RelayPersonal(HostState& host, std::size_t sender, std::string_view message
     AnnounceArrival(host.frame.window, kReadAloudBox, line);
     return;
   }
-  bool delivered = false;
-  for (const ClientEntry& entry : host.clients) {
-    if (!SameText(PeerLabelOf(entry), addressee)) continue;
-    delivered = true;
-    const std::string echo = PersonalEcho(from.name, entry.name, text);
-    SendLine(host, entry.connectionId, from.colour, PersonalLine(from.name, text));
-    SendLine(host, from.connectionId, from.colour, echo);
-    NoteChanges(host, host.clients[sender], text, !SpeaksDialect(host, entry.connectionId));
-    Log(host, echo, from.colour);
-  }
+  const int to = FindAddressee(host.clients, addressee);
   // The writer learns that the line reached nobody; the host's log stays as it was.
-  if (!delivered) {
+  if (to < 0) {
     SendInTurn(host, from.connectionId, ColorMessage(kNoticeColour, UndeliveredNotice(addressee)));
+    return;
   }
+  const ClientEntry& entry = host.clients[static_cast<std::size_t>(to)];
+  const std::string echo = PersonalEcho(from.name, entry.name, text);
+  SendLine(host, entry.connectionId, from.colour, PersonalLine(from.name, text));
+  SendLine(host, from.connectionId, from.colour, echo);
+  NoteChanges(host, host.clients[sender], text, !SpeaksDialect(host, entry.connectionId));
+  Log(host, echo, from.colour);
 }
 
 // One message of a participant, by its first field.

@@ -10,7 +10,7 @@
 
 namespace chat {
 
-// Values are Windows-1252 bytes, as every text of the programs.
+// Values are UTF-8, as every text of the programs.
 struct Settings {
   std::function<std::optional<std::string>(std::string_view key)> read;  // nullopt: never kept
   std::function<void(std::string_view key, std::string_view value)> write;

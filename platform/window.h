@@ -1,6 +1,6 @@
 // The window seam: one top-level window of numbered controls, the events it yields and its
 // modal dialogs. The only class hierarchy of the project: a Qt and a headless implementation.
-// Every text crossing this interface is Windows-1252 bytes; colours are ColourNumbers
+// Every text crossing this interface is UTF-8; colours are ColourNumbers
 // (red + 256 * green + 65536 * blue).
 #pragma once
 

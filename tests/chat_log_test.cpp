@@ -82,12 +82,27 @@ TEST_F(ChatLogTest, WholeInsertionInTheLineColour) {
   // The line break before it, the stamp and the text share its colour; the text's control
   // bytes show as marks, so one line stays one line and nobody forges a stamped line.
   EXPECT_EQ(runs[1].text,
-            "\n[09:05:03]: a\xB6\xB6"
-            "b\xB7"
-            "c\xB7");
+            "\n[09:05:03]: a¶¶"
+            "b·"
+            "c·");
   EXPECT_EQ(runs[1].colour, 51200);
   EXPECT_EQ(runs[2].text, "\nthird");
   EXPECT_EQ(runs[2].colour, 1362160);
+}
+
+TEST_F(ChatLogTest, UnicodeControlsShowAsMarksAndEverythingElseAsItIs) {
+  static const struct {
+    const char* name;
+    const char* text;
+    const char* shown;
+  } kCases[] = {
+      {"letters of every script", "Łódź 😀 你好 – „ja“", "Łódź 😀 你好 – „ja“"},
+      {"line and paragraph separators", "a\u2028b\u2029c", "a¶b¶c"},
+      {"a C1 control", "a\u0085b\u009Fc", "a·b·c"},
+      {"direction overrides and isolates", "\u202Eabc\u202C \u2066x\u2069", "·abc· ·x·"},
+      {"no-break space and soft hyphen stay", "a\u00A0b\u00ADc", "a\u00A0b\u00ADc"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(WithVisibleMarks(c.text), c.shown) << c.name;
 }
 
 // The operator's name is a run of its own, marked, between the line's start and the rest; no
@@ -102,7 +117,7 @@ TEST_F(ChatLogTest, AnOperatorLineMarksTheNameAlone) {
       {"\n[09:05:03]: Host: nachgemacht", 1362160, false},
       {"\n[09:05:03]: ", 1362160, false},
       {"Host", 1362160, true},
-      {"-Personal: a\xB6"
+      {"-Personal: a¶"
        "b",
        1362160, false},
   };

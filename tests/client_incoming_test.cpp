@@ -39,9 +39,10 @@ TEST(ClientIncomingTest, EveryKindOfMessage) {
       {"the lowest colour number", "COLOR|-2147483648|x", Line{"x", 0, true}, false, "Anna", {}},
       {"a colour past 32 bits", "COLOR|99999999999|x", Line{"x", 7792639, true}, false, "Anna", {}},
       {"no colour chosen", "COLOR|-1|x", Line{"x", 16777215, true}, false, "Anna", {}},
+      // The old wire's Windows-1252; its unassigned bytes are controls, shown as such.
       {"bytes 0x80 to 0xFF",
        "COLOR|255|\x80\x81\x9D\xE4\xFF",
-       Line{"\x80\x81\x9D\xE4\xFF", 255, true},
+       Line{"€··äÿ", 255, true},
        false,
        "Anna",
        {}},

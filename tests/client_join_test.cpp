@@ -57,19 +57,21 @@ TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
     std::optional<int32_t> colour;     // nullopt: Cancel
     const char* reply;
   } kCases[] = {
-      {"name and colour", "Anna", 255, "Anna|255|clientbox|10.0.0.7"},
-      {"blanks around the name", " Bo ", 65280, " Bo |65280|clientbox|10.0.0.7"},
-      {"colour cancelled", "Bob", std::nullopt, "Bob|-1|clientbox|10.0.0.7"},
-      {"high bytes in the name", "J\xF6rg \xC4\xFC", 16777215,
-       "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7"},
+      {"name and colour", "Anna", 255, "Anna|255|clientbox|10.0.0.7|FRAMES-UTF8/1"},
+      {"blanks around the name", " Bo ", 65280, " Bo |65280|clientbox|10.0.0.7|FRAMES-UTF8/1"},
+      {"colour cancelled", "Bob", std::nullopt, "Bob|-1|clientbox|10.0.0.7|FRAMES-UTF8/1"},
+      // The four fields in the old wire's Windows-1252; a name that loses letters there
+      // follows the mark as it is.
+      {"umlauts in the name", "Jörg Äü", 16777215, "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7|FRAMES-UTF8/1"},
+      {"letters Windows-1252 lacks", "Łukasz 😀", 255,
+       "Lukasz ?|255|clientbox|10.0.0.7|FRAMES-UTF8/1|Łukasz 😀"},
   };
   for (const auto& c : kCases) {
     SteppedClient bench;
     bench.Start();
     EXPECT_EQ(bench.Join(c.typed, c.colour, {{1, "DATA?"}}), 1) << c.name;
     ASSERT_TRUE(bench.state.connected) << c.name;
-    // The four fields an old host reads, and behind them the ask for the dialect.
-    const std::string reply = std::string(c.reply) + "|FRAMES-UTF8/1";
+    const std::string reply = c.reply;
     EXPECT_TRUE(bench.host.WaitFor(reply)) << c.name;
     EXPECT_EQ(bench.host.Take(), reply) << c.name << ": nothing before or after it";
     EXPECT_EQ(bench.state.ownColour, c.colour.value_or(-1)) << c.name;
@@ -109,7 +111,7 @@ TEST(ClientJoinTest, ABoxOfNameAndAColourChooserOnOneAreAsked) {
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].kind, HeadlessDialog::Kind::kName);
   EXPECT_EQ(dialogs[0].title, "Join...");
-  EXPECT_EQ(dialogs[0].text, "Name eingeben und dann Farbe w\xE4hlen!");
+  EXPECT_EQ(dialogs[0].text, "Name eingeben und dann Farbe wählen!");
   EXPECT_EQ(dialogs[0].preset, "Vorige");
   EXPECT_EQ(dialogs[1].kind, HeadlessDialog::Kind::kColour);
   EXPECT_EQ(dialogs[1].initialColour, ColourPreset(bench.state));

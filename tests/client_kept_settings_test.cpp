@@ -34,7 +34,7 @@ TEST(ClientKeptSettingsTest, StartShowsWhatWasKeptAndIgnoresWhatDoesNotRead) {
     ColourNumber colourPreset;  // -1: none kept, the chooser opens on a free palette colour
   } kCases[] = {
       {"nothing kept", {}, "127.0.0.1", "6666", "", -1},
-      {"all four", {"10.1.2.3", "7777", "J\xF6rg", "65280"}, "10.1.2.3", "7777", "J\xF6rg", 65280},
+      {"all four", {"10.1.2.3", "7777", "Jörg", "65280"}, "10.1.2.3", "7777", "Jörg", 65280},
       {"black is a colour",
        {std::nullopt, std::nullopt, std::nullopt, "0"},
        "127.0.0.1",

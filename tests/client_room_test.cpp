@@ -218,7 +218,7 @@ TEST(ClientRoomTest, OperatorLinesAreMarkedAndSaidToBeTheOperators) {
        "Betreiber: Host-Personal: psst"},
       {"a line break stays one line",
        "Host: a\nb",
-       {"Host: a\xB6"
+       {"Host: a¶"
         "b",
         kHostColour, true, "Host"},
        "Betreiber: Host: a\nb"},

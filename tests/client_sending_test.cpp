@@ -46,7 +46,7 @@ TEST(ClientSendingTest, TheLineGoesOutAsOneMessageAndTheFieldEmpties) {
   } kCases[] = {
       {"to all by Return", false, kNoChoice, false, false, "hallo", "MESSAGE|hallo"},
       {"to all by the button", false, kNoChoice, false, true, "hallo", "MESSAGE|hallo"},
-      {"bytes 0x80 to 0xFF", false, kNoChoice, false, false, "\xE4\xF6\xFC\x80\xFF",
+      {"letters beyond ASCII, to an old host", false, kNoChoice, false, false, "äöü€ÿ",
        "MESSAGE|\xE4\xF6\xFC\x80\xFF"},
       {"to the host", true, 0, false, false, "hi", "MESSAGE_PERSONAL|Host|hi"},
       {"to a peer", true, 1, false, true, "hi", "MESSAGE_PERSONAL|Bob - 10.0.0.2|hi"},
@@ -84,7 +84,7 @@ TEST(ClientSendingTest, ABlankLineIsNotSentAndStaysInTheField) {
       {"empty, by Return", false, false, ""},
       {"empty, by the button", false, true, ""},
       {"spaces", false, false, "   "},
-      {"tabs and no-break spaces", false, false, "\t\xA0 "},
+      {"tabs and no-break spaces", false, false, "\t\u00A0 "},
       {"spaces in Crazy-Speech", true, false, "  "},
   };
   for (const auto& c : kCases) {

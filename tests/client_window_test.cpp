@@ -94,7 +94,7 @@ TEST(ClientWindowTest, ControlsAreNamedForScreenReadersAndServerIpFollowsThePort
   } kNamed[] = {
       {kPortField, "Port-Number", 3},       {kAddressField, "Server-IP", 12},
       {kChatLogId, "Chatverlauf", 0},       {kInputField, "Nachricht", 0},
-      {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+      {kRecipientCombo, "Empfänger", 0}, {kReadAloudBox, "Vorlesen", 0},
       {kMembersList, "Teilnehmer", 0},      {kSearchButton, "Suchen", 0},
       {kFoundHosts, "Gefundene Server", 0},
   };

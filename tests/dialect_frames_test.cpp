@@ -1,5 +1,6 @@
-// The dialect's frames as a connection reads them, and the edge between Windows-1252 and
-// UTF-8: no frame is taken before it is whole or taken cut, whatever the pieces it comes in.
+// The dialect's frames as a connection reads them, and the edge between the programs' UTF-8
+// and the old wire's Windows-1252: no frame is taken before it is whole or taken cut,
+// whatever the pieces it comes in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,6 +104,61 @@ TEST(EncodingTest, WhatWindows1252LacksBecomesTheNearestLetterOrAQuestionMark) {
     EXPECT_EQ(Cp1252FromUtf8(c.utf8, &changed), c.cp1252) << c.name;
     EXPECT_TRUE(changed) << c.name;
   }
+}
+
+TEST(EncodingTest, WhatShowsNothingIsLeftOutAndFullWidthLettersAreTheirAscii) {
+  static const struct {
+    const char* name;
+    std::string_view utf8;
+    std::string_view cp1252;
+  } kCases[] = {
+      {"zero-width space and joiner", "a\u200Bb\u200Dc\uFEFF", "abc"},
+      {"a family of emoji joined", "👨\u200D👩\u200D👧", "???"},
+      {"direction marks", "\u202Eab\u202C", "ab"},
+      {"full-width letters and signs", "Ｈｏｓｔ！", "Host!"},
+      {"a full-width bar is no separator", "a｜b", "a\xA6"
+                                                  "b"},
+  };
+  for (const auto& c : kCases) {
+    bool changed = false;
+    EXPECT_EQ(Cp1252FromUtf8(c.utf8, &changed), c.cp1252) << c.name;
+    EXPECT_TRUE(changed) << c.name;
+    EXPECT_FALSE(FitsCp1252(c.utf8)) << c.name;
+  }
+  EXPECT_TRUE(FitsCp1252("Grüße „ja“ € – ¦"));
+}
+
+TEST(EncodingTest, WhatAPeerSendsBecomesWellFormedText) {
+  static const struct {
+    const char* name;
+    std::string_view in;
+    std::string_view out;
+  } kCases[] = {
+      {"well-formed stays", "Łódź 😀 你好", "Łódź 😀 你好"},
+      {"a stray byte", "a\xFF" "b", "a\uFFFD" "b"},
+      {"a cut sequence", "x\xE4\xBD", "x\uFFFD\uFFFD"},
+      {"a surrogate written out", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"an overlong slash", "\xC0\xAF", "\uFFFD\uFFFD"},
+      {"the replacement itself", "\uFFFD", "\uFFFD"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.name;
+}
+
+TEST(EncodingTest, APrefixEndsBetweenCharacters) {
+  const std::string_view text = "a😀b";  // 1 + 4 + 1 bytes
+  static const struct {
+    std::size_t limit;
+    std::string_view prefix;
+  } kCases[] = {{0, ""}, {1, "a"}, {2, "a"}, {4, "a"}, {5, "a😀"}, {6, "a😀b"}, {9, "a😀b"}};
+  for (const auto& c : kCases) EXPECT_EQ(Utf8Prefix(text, c.limit), c.prefix) << c.limit;
+}
+
+TEST(EncodingTest, NamesAreOneWhereTheirNearestLettersAre) {
+  EXPECT_TRUE(LookAlikeOnOldWire("Łukasz", "Lukasz"));
+  EXPECT_TRUE(LookAlikeOnOldWire("美玲", "美玲"));
+  EXPECT_FALSE(LookAlikeOnOldWire("美玲", "王芳")) << "both read \"??\" on the old wire";
+  EXPECT_FALSE(LookAlikeOnOldWire("Jörg", "Jorg"));
+  EXPECT_EQ(AsOldWireShows("Łódź 美"), "Lódz ?");
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ TEST_F(DialectTest, OnlyTheAskerIsOfferedAndTheOldPeerSeesTheOldBytes) {
                         "d"));
   olga.peer.Send("MESSAGE|hallo");
   EXPECT_TRUE(dora.WaitForFrame("COLOR|65280|Olga: hallo"));
-  EXPECT_EQ(Count(dora.Frames(), Utf8FromCp1252(ColorMessage(kGreyNote, ChangedTextNote()))), 1);
-  EXPECT_EQ(olga.peer.Received().find(ChangedTextNote()), std::string::npos);
+  EXPECT_EQ(Count(dora.Frames(), ColorMessage(kGreyNote, ChangedTextNote())), 1);
+  EXPECT_EQ(olga.peer.Received().find(Cp1252FromUtf8(ChangedTextNote())), std::string::npos);
   EXPECT_TRUE(olga.peer.WaitFor("COLOR|65280|Olga: hallo"));
   const std::string old = olga.peer.Received();
   EXPECT_EQ(old.find(kDialectMark), std::string::npos) << old;
@@ -284,6 +284,43 @@ TEST_F(DialectTest, AnOldPeerGetsTheNearestLettersOfUnicodeText) {
                         "dz ? ?? \x96 \x84ja\x93"));
 }
 
+// Two of our clients through our host: names and lines in any script arrive as they were
+// written; the old peer beside them gets the nearest letters and can still address them.
+TEST_F(DialectTest, UnicodeStaysWholeBetweenOurProgramsAndAnOldPeerKnowsItsNearestLetters) {
+  const std::string text = "Łódź 😀 你好 – „ja“";
+  Participant olga("Olga", 16711680, "10.0.0.9");
+  ASSERT_TRUE(LogInOld(olga));
+  ClientRun& lukasz = Joined("Łukasz", 255, 1);
+  ClientRun& mei = Joined("美玲", 65280, 2);
+  EXPECT_TRUE(olga.peer.WaitFor("BOOT|CLIENT_NEW|Lukasz|10.0.0.1|255"));
+  EXPECT_TRUE(olga.peer.WaitFor("BOOT|CLIENT_NEW|??|10.0.0.2|65280"));
+  EXPECT_TRUE(WaitUntil([&] { return Lists(mei, "Łukasz - 10.0.0.1"); }));
+
+  Says(lukasz, text);
+  const std::string line = "Łukasz: " + text;
+  EXPECT_TRUE(mei.WaitForLine({line, 255, true}));
+  EXPECT_TRUE(lukasz.WaitForLine({line, 255, true}));
+  EXPECT_TRUE(host->WaitForLine(line));
+  EXPECT_TRUE(olga.peer.WaitFor("COLOR|255|Lukasz: L\xF3"
+                                "dz ? ?? \x96 \x84ja\x93"));
+  // The writer hears once that the old peer sees it changed; a second line adds nothing.
+  Says(lukasz, "你好");
+  EXPECT_TRUE(mei.WaitForLine({"Łukasz: 你好", 255, true}));
+  EXPECT_EQ(lukasz.CountLines(ChangedTextNote()), 1);
+
+  // The old peer writes to the names as its wire showed them.
+  olga.peer.Send("MESSAGE_PERSONAL|Lukasz - 10.0.0.1|gr\xFC\xDF dich");
+  EXPECT_TRUE(lukasz.WaitForLine({"Olga-Personal: grüß dich", 16711680, true}));
+  olga.peer.Send("MESSAGE_PERSONAL|?? - 10.0.0.2|hi");
+  EXPECT_TRUE(mei.WaitForLine({"Olga-Personal: hi", 16711680, true}));
+  // A name that an old peer could not tell from one present is taken.
+  Participant twin("Lukasz", 1, "10.0.0.7");
+  ASSERT_TRUE(twin.peer.Connect(port));
+  ASSERT_EQ(twin.peer.TakeThrough(kDataRequest), kDataRequest);
+  twin.peer.Send(twin.Reply());
+  EXPECT_TRUE(twin.peer.WaitFor(ClientDoubleMessage("Lukasz")));
+}
+
 // Our client facing a host of either kind.
 TEST(DialectClientTest, AnOldHostHearsTheOldWireAndOursGetsFrames) {
   for (const bool offers : {false, true}) {
@@ -317,6 +354,39 @@ TEST(DialectClientTest, AnOldHostHearsTheOldWireAndOursGetsFrames) {
     }
     anna.Stop();
   }
+}
+
+// Facing an old host our client speaks its Windows-1252 both ways, and its user hears once
+// that some characters go out changed.
+TEST(DialectClientTest, AnOldHostGetsTheNearestLettersAndTheUserIsToldOnce) {
+  FakeHost fake;
+  ClientRun lukasz(1);
+  lukasz.Start();
+  lukasz.window.SetText(client::kPortField, std::to_string(fake.port()));
+  lukasz.window.QueueName("Łukasz");
+  lukasz.window.QueueColour(255);
+  lukasz.window.Click(client::kJoinButton);
+  ASSERT_TRUE(fake.Accept());
+  fake.Send(kDataRequest);
+  const std::string reply = "Lukasz|255|pc1|10.0.0.1|" + std::string(kDialectMark) + "|Łukasz";
+  ASSERT_EQ(fake.TakeThrough(reply), reply);
+  // The old host knows the name as its wire carries it: that is this client itself.
+  fake.Send("BOOT|CLIENT_NEW|Lukasz|10.0.0.1|255");
+  fake.Send("COLOR|65280|J\xF6rg: gr\xFC\xDF \x80");
+  EXPECT_TRUE(lukasz.WaitForLine({"Jörg: grüß €", 65280, true}));
+  const std::vector<std::string> recipients = lukasz.Recipients();
+  EXPECT_EQ(std::count(recipients.begin(), recipients.end(), "Lukasz - 10.0.0.1"), 0)
+      << "not its own addressee";
+  EXPECT_EQ(lukasz.CountLines("Lukasz - 10.0.0.1 ist beigetreten!"), 0);
+
+  lukasz.Say("Łódź 😀");
+  EXPECT_TRUE(fake.WaitFor("MESSAGE|L\xF3"
+                           "dz ?"));
+  lukasz.Say("ż");
+  EXPECT_TRUE(fake.WaitFor("MESSAGE|z"));
+  EXPECT_EQ(lukasz.CountLines(ChangedTextNote()), 1);
+  EXPECT_TRUE(lukasz.HasLine({ChangedTextNote(), kGreyNote, true}));
+  lukasz.Stop();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace chat::testing {
 namespace {
 
 const std::string kRefusal = "Das Zeichen \"|\" ist nicht erlaubt!";
-const std::string kNoRecipient = "Kein Empf\xE4nger ausgew\xE4hlt!";
+const std::string kNoRecipient = "Kein Empfänger ausgewählt!";
 
 // The eight chat controls in the order the server actions switch them.
 const std::vector<int> kChatControls = {kInputField,  kSendButton,     kClientListBox,

@@ -175,6 +175,33 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
   }
 }
 
+// Names in the programs' UTF-8 (our clients send them so): one that an old peer would read
+// as one present, or as the operator's, is refused.
+TEST(LoginWaitTest, RefusesWhatAnOldPeerCouldNotTellApart) {
+  static const struct {
+    const char* name;
+    const char* present;
+    const char* newcomer;
+    bool refused;
+  } kCases[] = {
+      {"the nearest letters of one present", "Lukasz", "Łukasz", true},
+      {"one present by its nearest letters", "Łukasz", "Lukasz", true},
+      {"umlauts are letters of their own", "Jörg", "Jorg", false},
+      {"names without a nearest letter are themselves", "美玲", "王芳", false},
+      {"the same such name", "美玲", "美玲", true},
+      {"the operator's name in full-width letters", "Anna", "Ｈｏｓｔ", true},
+      {"a long s", "Anna", "Hoſt", true},
+      {"a zero-width space inside it", "Anna", "Ho\u200Bst", true},
+      {"a direction mark before it", "Anna", "\u202EHost", true},
+      {"a full-width colon", "Anna", "Bob： hi", true},
+      {"another script alone", "Anna", "Хост", false},
+  };
+  for (const auto& c : kCases) {
+    const ClientList clients = {{c.present, 1, 255, "10.0.0.1"}, {c.newcomer, 2, 7, "10.0.0.2"}};
+    EXPECT_EQ(NameIsRefused(clients, c.newcomer), c.refused) << c.name;
+  }
+}
+
 TEST(LoginWaitTest, LinesHeldForANewcomerCountTowardItsQueueBound) {
   SteppedHost direct;
   Participant anna{"Anna", 255, "10.0.0.1"};

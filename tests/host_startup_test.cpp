@@ -93,7 +93,7 @@ TEST_F(HostStartupTest, ControlsWithoutCaptionAreNamedForScreenReaders) {
   } kNamed[] = {
       {kPortField, "Port-Number", 3},       {kChatLogId, "Chatverlauf", 0},
       {kInputField, "Nachricht", 0},        {kClientListBox, "Teilnehmer", 0},
-      {kRecipientCombo, "Empf\xE4nger", 0}, {kReadAloudBox, "Vorlesen", 0},
+      {kRecipientCombo, "Empfänger", 0}, {kReadAloudBox, "Vorlesen", 0},
   };
   for (const auto& named : kNamed) {
     const HeadlessControl control = *window.Control(named.id);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/client_program.h"
+#include "core/chat_log.h"
+#include "core/encoding.h"
 #include "core/protocol.h"
 #include "host/delivery.h"
 #include "host/login.h"
@@ -35,6 +37,10 @@ std::string HighBytes() {
   return bytes;
 }
 const std::string kHigh = HighBytes();
+// The same in the programs' text, and as a log line shows it (the five bytes Windows-1252
+// leaves unassigned are controls).
+const std::string kHighText = Utf8FromCp1252(kHigh);
+const std::string kHighShown = WithVisibleMarks(kHighText);
 
 // The colour the log keeps of a ColourNumber: its low 24 bits.
 constexpr int kBlock = 1000000;  // the largest message the programs once read in one go
@@ -129,12 +135,12 @@ TEST_F(HostileRelayTest, LogsAndRelaysWhatTheFieldsHold) {
        ""},
       {"Windows-1252 text to all",
        "MESSAGE|" + kHigh,
-       {{"Anna: " + kHigh, kAnnaColour, true}},
+       {{"Anna: " + kHighShown, kAnnaColour, true}},
        "COLOR|255|Anna: " + kHigh,
        "COLOR|255|Anna: " + kHigh},
       {"Windows-1252 text to one",
        "MESSAGE_PERSONAL|Bert - 10.0.0.2|" + kHigh,
-       {{"Anna->Bert: " + kHigh, kAnnaColour, true}},
+       {{"Anna->Bert: " + kHighShown, kAnnaColour, true}},
        "COLOR|255|Anna->Bert: " + kHigh,
        "COLOR|255|Anna-Personal: " + kHigh},
       {"Windows-1252 addressee",
@@ -144,7 +150,7 @@ TEST_F(HostileRelayTest, LogsAndRelaysWhatTheFieldsHold) {
        ""},
       {"Windows-1252 order",
        "BOOT|" + kHigh + "|" + kHigh,
-       {{"BOOT-Order unknown! -> " + kHigh, kRed200, true}},
+       {{"BOOT-Order unknown! -> " + kHighShown, kRed200, true}},
        "",
        ""},
       {"Windows-1252 kind", kHigh + "|" + kHigh + "|" + kHigh, {kError}, "", ""},
@@ -204,8 +210,8 @@ TEST(HostileLoginTest, AdmitsWhatTheReplyHoldsAndTellsEverybody) {
        "BOOT|CLIENT_NEW|" + kLongName + "|1.2.3.4|255"},
       {"Windows-1252 in every field",
        kHigh + "|" + kHigh + "|" + kHigh + "|" + kHigh,
-       {kHigh, 0, 0, kHigh},
-       kHigh,
+       {kHighText, 0, 0, kHighText},
+       kHighText,
        "BOOT|CLIENT_NEW|" + kHigh + "|" + kHigh + "|0"},
   };
   for (const auto& c : kCases) {
@@ -226,8 +232,9 @@ TEST(HostileLoginTest, AdmitsWhatTheReplyHoldsAndTellsEverybody) {
     EXPECT_EQ(entry.address, c.entry.address) << c.name;
     const std::vector<LogLine> lines = direct.Lines();
     const std::vector<LogLine> expected = {
-        {"Neuer Client wird angemeldet: " + c.entry.name + " - " + FormatDecimal(connection) +
-             " - " + c.hostName + " - " + c.entry.address,
+        {WithVisibleMarks("Neuer Client wird angemeldet: " + c.entry.name + " - " +
+                          FormatDecimal(connection) + " - " + c.hostName + " - " +
+                          c.entry.address),
          Shown(c.entry.colour), true},
         {"Fertig!", Shown(c.entry.colour), true}};
     EXPECT_EQ(
@@ -334,6 +341,8 @@ namespace {
 
 using chat::testing::HoldMegabytes;
 using chat::testing::kHigh;
+using chat::testing::kHighShown;
+using chat::testing::kHighText;
 using chat::testing::kLongName;
 using chat::testing::kSeparators;
 using chat::testing::kWrapped;
@@ -385,15 +394,15 @@ TEST(HostileIncomingTest, LogsWhatTheFieldsHold) {
        {{"Der Name " + kLongName + " existiert schon! Anmeldung fehlgeschlagen!", kRed200, true}},
        {},
        true},
-      {"Windows-1252 chat line", "COLOR|" + kHigh + "|" + kHigh, {{kHigh, 0, true}}, {}, false},
+      {"Windows-1252 chat line", "COLOR|" + kHigh + "|" + kHigh, {{kHighShown, 0, true}}, {}, false},
       {"Windows-1252 notice",
        "BOOT|CLIENT_NEW|" + kHigh + "|" + kHigh + "|" + kHigh,
-       {{kHigh + " - " + kHigh + " ist beigetreten!", 0, true}},
-       {kHigh + " - " + kHigh},
+       {{kHighShown + " - " + kHighShown + " ist beigetreten!", 0, true}},
+       {kHighText + " - " + kHighText},
        false},
       {"Windows-1252 order",
        "BOOT|" + kHigh + "|" + kHigh,
-       {{"BOOT-Order unknown! -> " + kHigh, kRed200, true}},
+       {{"BOOT-Order unknown! -> " + kHighShown, kRed200, true}},
        {},
        false},
       {"Windows-1252 kind", kHigh + "|" + kHigh, {kError}, {}, false},

@@ -36,7 +36,7 @@ class QtAccessibilityTest : public ::testing::Test {
 
 TEST_F(QtAccessibilityTest, NamesDescriptionsAndLabels) {
   window_.SetAccessibleName(5, "Nachricht", "Enter sendet");
-  window_.SetAccessibleName(14, "Empf\xE4nger", "");
+  window_.SetAccessibleName(14, "Empfänger", "");
   window_.LinkLabel(3, 2);
   window_.LinkLabel(2, 5);  // no label: nothing changes
   QAccessibleInterface* input = Of(window_.control(5));
@@ -116,7 +116,7 @@ TEST_F(QtAccessibilityTest, ArrivingLinesShowTheNotificationAndAFloodIsCounted) 
   EXPECT_FALSE(note->isVisible());
   window_.SetFocus(2);
   QWidget* focused = QApplication::focusWidget();
-  window_.Announce("Bob: gr\xFC\xDF dich");
+  window_.Announce("Bob: grüß dich");
   EXPECT_TRUE(note->isVisible());
   EXPECT_EQ(Of(note)->text(QAccessible::Name), QStringLiteral(u"Bob: gr\u00fc\u00df dich"));
   EXPECT_EQ(note->focusPolicy(), Qt::NoFocus);

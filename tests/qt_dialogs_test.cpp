@@ -45,7 +45,7 @@ TEST_F(QtDialogsTest, NameBoxGivesTheTextOnReturnAndNothingOnEscape) {
     Qt::Key key;
     std::string answer;
   } kCases[] = {
-      {"Return keeps the preset", {}, Qt::Key_Return, "Gast \xE4"},
+      {"Return keeps the preset", {}, Qt::Key_Return, "Gast ä"},
       {"typing replaces the selection", QStringLiteral("Max"), Qt::Key_Return, "Max"},
       {"keypad Enter", QStringLiteral("Eva"), Qt::Key_Enter, "Eva"},
       {"Escape", QStringLiteral("Max"), Qt::Key_Escape, ""},
@@ -66,7 +66,7 @@ TEST_F(QtDialogsTest, NameBoxGivesTheTextOnReturnAndNothingOnEscape) {
       if (!c.typed.isEmpty()) testing::Type(c.typed, edit);
       testing::Press(edit, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     });
-    EXPECT_EQ(window_.AskName("Join...", "Name eingeben und dann Farbe w\xE4hlen!", "Gast \xE4"),
+    EXPECT_EQ(window_.AskName("Join...", "Name eingeben und dann Farbe wählen!", "Gast ä"),
               c.answer)
         << c.name;
     ASSERT_TRUE(driver.acted()) << c.name;

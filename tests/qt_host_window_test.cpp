@@ -203,7 +203,7 @@ TEST_F(QtHostWindowTest, OperatorWorksWithTheKeyboardAlone) {
   Press(FocusWidget(), Qt::Key_Return);
   ASSERT_TRUE(Pass());
   EXPECT_EQ(LastLogLine(window, kChatLogId),
-            "[09:05:03]: Host: Gr\xFC\xDF"
+            "[09:05:03]: Host: Grüß"
             "e");
   EXPECT_EQ(Focused(), kInputField) << "the focus stays for the next line";
 

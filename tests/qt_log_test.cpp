@@ -56,7 +56,7 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
   window_.AppendLogText(kTableLog, "Program erfolgreich gestartet!", 16777215);
   EXPECT_FALSE(window_.LogIsEmpty(kTableLog));
   window_.AppendLogText(kTableLog, "\n[09:05:03]: ", 200);
-  window_.AppendLogText(kTableLog, "b\xE4r\nzwei", 0xFF0000);
+  window_.AppendLogText(kTableLog, "bär\nzwei", 0xFF0000);
   window_.AppendLogText(kTableLog, "\r\nhigh bits", 0x12345678);
 
   // Drawn as the black log needs them: white stays, the darker ones are lifted; only the
@@ -76,7 +76,7 @@ TEST_F(QtLogTest, RunsKeepTheirColoursAndLineFeedsStartLines) {
   };
   EXPECT_EQ(testing::LogLines(log_), expected);
   EXPECT_EQ(window_.Text(kTableLog),
-            "Program erfolgreich gestartet!\n[09:05:03]: b\xE4r\nzwei\nhigh bits");
+            "Program erfolgreich gestartet!\n[09:05:03]: bär\nzwei\nhigh bits");
   EXPECT_FALSE(log_->document()->isUndoRedoEnabled()) << "the log keeps no undo history";
 }
 
@@ -219,9 +219,9 @@ TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {
 
 TEST_F(QtLogTest, SaveWritesEveryLineAsUtf8) {
   auto* view = qobject_cast<LogView*>(log_);
-  window_.AppendLogText(kTableLog, "[09:05:03]: Anna: b\xE4r", 255);
+  window_.AppendLogText(kTableLog, "[09:05:03]: Anna: bär", 255);
   window_.AppendLogText(kTableLog, "\n[09:05:04]: ", 200);
-  window_.AppendLogText(kTableLog, "Bob: \x80 und " + std::string(3000, 'y'), 65280);
+  window_.AppendLogText(kTableLog, "Bob: € und " + std::string(3000, 'y'), 65280);
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("protokoll.txt"));

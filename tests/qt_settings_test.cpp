@@ -21,13 +21,13 @@ TEST(QtSettingsTest, WhatOneRunKeepsTheNextReadsFromTheUsersConfigFolder) {
   {
     const Settings first = UserSettings("chatsettingstest");
     EXPECT_EQ(first.read("name"), std::nullopt);
-    first.write("name", "J\xF6rg \x80 \x81");
+    first.write("name", "Jörg € \u0081");
     first.write("port", "6666");
     first.write("port", "7777");
   }
   EXPECT_TRUE(std::filesystem::exists(home / ".config/chatsettingstest/chatsettingstest.conf"));
   const Settings next = UserSettings("chatsettingstest");
-  EXPECT_EQ(next.read("name"), "J\xF6rg \x80 \x81");
+  EXPECT_EQ(next.read("name"), "Jörg € \u0081");
   EXPECT_EQ(next.read("port"), "7777");
   EXPECT_EQ(next.read("colour"), std::nullopt);
   std::filesystem::remove_all(home);

@@ -185,12 +185,12 @@ TEST_F(QtWindowTest, EntriesStartUnselectedAndAnIndexOutsideSelectsNone) {
   } kCases[] = {{"list box", 8, false}, {"drop-down list", 14, true}};
   for (const auto& c : kCases) {
     window_.AddEntry(c.id, "Host");
-    window_.AddEntry(c.id, "b\xE4r - 10.0.0.1");
+    window_.AddEntry(c.id, "bär - 10.0.0.1");
     EXPECT_EQ(window_.SelectedEntry(c.id), -1) << c.name;
     EXPECT_EQ(window_.Text(c.id), "") << c.name;
     window_.SelectEntry(c.id, 1);
     EXPECT_EQ(window_.SelectedEntry(c.id), 1) << c.name;
-    EXPECT_EQ(window_.Text(c.id), c.textIsSelection ? "b\xE4r - 10.0.0.1" : "") << c.name;
+    EXPECT_EQ(window_.Text(c.id), c.textIsSelection ? "bär - 10.0.0.1" : "") << c.name;
     for (int outside : {2, -1, 1000}) {
       window_.SelectEntry(c.id, 1);
       window_.SelectEntry(c.id, outside);
@@ -210,25 +210,24 @@ TEST_F(QtWindowTest, EntriesStartUnselectedAndAnIndexOutsideSelectsNone) {
   EXPECT_EQ(combo->itemText(0), QStringLiteral("again"));
 }
 
-TEST_F(QtWindowTest, EditsSpeakWindows1252) {
+TEST_F(QtWindowTest, EditsSpeakUtf8) {
   testing::EnableAll(window_);
   auto* edit = qobject_cast<QLineEdit*>(window_.control(5));
   window_.SetFocus(5);
   testing::Type(QStringLiteral(u"Gr\u00fc\u00dfe \u00e4"));
   EXPECT_EQ(window_.Text(5),
-            "Gr\xFC\xDF"
-            "e \xE4");
+            "Grüß"
+            "e ä");
 
-  window_.SetText(5, "\x80 5");
+  window_.SetText(5, "€ 5");
   EXPECT_EQ(edit->text(), QStringLiteral(u"\u20ac 5"));
   edit->setText(QStringLiteral(u"a\u4e2db"));
-  EXPECT_EQ(window_.Text(5), "a?b");
+  EXPECT_EQ(window_.Text(5), "a中b");
 
-  std::string all;
-  for (int b = 1; b <= 255; ++b) all.push_back(static_cast<char>(b));
+  const std::string unicode = "Łódź 😀 你好 – „ja“ \u0081";
   for (int id : {3, 5, 1}) {
-    window_.SetText(id, all);
-    EXPECT_EQ(window_.Text(id), all) << id;
+    window_.SetText(id, unicode);
+    EXPECT_EQ(window_.Text(id), unicode) << id;
   }
 
   window_.SetText(5, std::string(40000, 'x'));

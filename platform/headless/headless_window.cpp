@@ -279,7 +279,12 @@ std::string HeadlessWindow::Text(int id) {
     default:
       text = c.text;
   }
-  if (text.size() > kReadLimit) text.resize(kReadLimit);
+  if (text.size() > kReadLimit) {
+    // Cut between two characters, as the real windows do.
+    std::size_t end = kReadLimit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+  }
   return text;
 }
 

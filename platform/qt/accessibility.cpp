@@ -12,7 +12,7 @@
 #include <QtGlobal>
 
 #include "platform/qt/address_field.h"
-#include "platform/qt/cp1252.h"
+#include "platform/qt/utf8.h"
 
 namespace chat {
 namespace {
@@ -217,7 +217,7 @@ void Announcer::Flush() {
 }
 
 void Announcer::Speak(const std::string& text) {
-  lastSpoken_ = FromCp1252(text);
+  lastSpoken_ = FromUtf8(text);
   ++spoken_;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
   QAccessibleAnnouncementEvent event(notification_->parentWidget(), lastSpoken_);

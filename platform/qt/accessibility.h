@@ -26,7 +26,7 @@ void AddNamedColours(QColorDialog& dialog);
 class Announcer final {
  public:
   explicit Announcer(QWidget* frame);
-  // `text` is Windows-1252 bytes, as every text of the window seam.
+  // `text` is UTF-8, as every text of the window seam.
   void Announce(std::string_view text);
   // A line of the operator, said as such (OperatorAnnouncement).
   void AnnounceOperator(std::string_view text) { Announce(OperatorAnnouncement(text)); }

@@ -12,7 +12,7 @@
 #include <QRegularExpressionValidator>
 
 #include "platform/qt/address_field.h"
-#include "platform/qt/cp1252.h"
+#include "platform/qt/utf8.h"
 #include "platform/qt/log_view.h"
 #include "platform/qt/option_button.h"
 
@@ -145,7 +145,7 @@ constexpr struct {
 
 QWidget* MakeControlWidget(const ControlSpec& spec, QWidget* parent,
                            const std::function<void()>& clicked, QRadioButton*& lastOption) {
-  const QString text = FromCp1252(spec.text);
+  const QString text = FromUtf8(spec.text);
   if (spec.kind != ControlKind::kOptionButton) lastOption = nullptr;
   for (const auto& row : kMakers) {
     if (row.kind == spec.kind) return row.make({text, parent, clicked, lastOption});

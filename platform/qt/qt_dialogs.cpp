@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/accessibility.h"
-#include "platform/qt/cp1252.h"
+#include "platform/qt/utf8.h"
 #include "platform/qt/qt_colours.h"
 #include "platform/qt/qt_window.h"
 
@@ -34,10 +34,10 @@ int QtWindow::RunModal(QDialog& dialog) {
 }
 
 void QtWindow::ShowFatalError(std::string_view title, std::string_view text) {
-  QString body = FromCp1252(text);
+  QString body = FromUtf8(text);
   body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   body.replace(u'\r', u'\n');
-  QMessageBox box(QMessageBox::Critical, FromCp1252(title), body, QMessageBox::Ok, widget());
+  QMessageBox box(QMessageBox::Critical, FromUtf8(title), body, QMessageBox::Ok, widget());
   box.setTextFormat(Qt::PlainText);
   RunModal(box);
 }
@@ -45,13 +45,13 @@ void QtWindow::ShowFatalError(std::string_view title, std::string_view text) {
 std::string QtWindow::AskName(std::string_view title, std::string_view prompt,
                               std::string_view preset) {
   QDialog dialog(widget());
-  dialog.setWindowTitle(FromCp1252(title));
-  auto* label = new QLabel(FromCp1252(prompt), &dialog);
+  dialog.setWindowTitle(FromUtf8(title));
+  auto* label = new QLabel(FromUtf8(prompt), &dialog);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   auto* edit = new QLineEdit(&dialog);
   edit->setMaxLength(kNameLimit);
-  edit->setText(FromCp1252(preset));
+  edit->setText(FromUtf8(preset));
   edit->selectAll();
   auto* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
   ok->setDefault(true);
@@ -72,7 +72,7 @@ std::string QtWindow::AskName(std::string_view title, std::string_view prompt,
   dialog.setGeometry(place);
   edit->setFocus(Qt::OtherFocusReason);
   if (RunModal(dialog) != QDialog::Accepted) return "";
-  return ToCp1252(edit->text(), kNameLimit);
+  return ToUtf8(edit->text(), kNameLimit);
 }
 
 int32_t QtWindow::ChooseColour(int32_t initial) {

@@ -25,7 +25,7 @@
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/control_widgets.h"
-#include "platform/qt/cp1252.h"
+#include "platform/qt/utf8.h"
 #include "platform/qt/input_wait.h"
 #include "platform/qt/log_view.h"
 #include "platform/qt/qt_colours.h"
@@ -100,7 +100,7 @@ bool QtWindow::Open(const WindowSpec& spec) {
   InstallAccessibility();
   frame_ = std::make_unique<Frame>(*this);
   announcer_ = std::make_unique<Announcer>(frame_.get());
-  frame_->setWindowTitle(FromCp1252(spec.title));
+  frame_->setWindowTitle(FromUtf8(spec.title));
   frame_->setBackgroundRole(QPalette::Button);
   frame_->setAutoFillBackground(true);
   // The control tables are measured for the small interface font of 8 points; the
@@ -215,12 +215,12 @@ void QtWindow::AddToTabChain(QWidget* widget) {
 void QtWindow::SetAccessibleName(int id, std::string_view name, std::string_view description) {
   Control* c = Find(id);
   if (c == nullptr) return;
-  c->widget->setAccessibleName(FromCp1252(name));
-  c->widget->setAccessibleDescription(FromCp1252(description));
+  c->widget->setAccessibleName(FromUtf8(name));
+  c->widget->setAccessibleDescription(FromUtf8(description));
   // Qt gives a combo box its chosen entry as its name on Linux, its label by relation: a
   // hidden label carries the name there.
   if (c->kind == ControlKind::kDropDownList && !name.empty()) {
-    auto* label = new QLabel(FromCp1252(name), frame_.get());
+    auto* label = new QLabel(FromUtf8(name), frame_.get());
     label->hide();
     label->setBuddy(c->widget);
   }
@@ -266,14 +266,14 @@ void QtWindow::CreateControl(const ControlSpec& spec) {
 void QtWindow::SetText(int id, std::string_view text) {
   Control* c = Find(id);
   if (c == nullptr) return;
-  SetControlText(c->kind, c->widget, FromCp1252(text));
+  SetControlText(c->kind, c->widget, FromUtf8(text));
   FitCaption(c->widget);
 }
 
 std::string QtWindow::Text(int id) {
   const Control* c = Find(id);
   if (c == nullptr) return "";
-  return ToCp1252(ControlText(c->kind, c->widget), kReadLimit);
+  return ToUtf8(ControlText(c->kind, c->widget), kReadLimit);
 }
 
 void QtWindow::SetEnabled(int id, bool enabled) {
@@ -306,11 +306,11 @@ void QtWindow::ClearEntries(int id) {
 }
 
 void QtWindow::AddEntry(int id, std::string_view text) {
-  if (auto* list = Widget<QListWidget>(id)) list->addItem(FromCp1252(text));
+  if (auto* list = Widget<QListWidget>(id)) list->addItem(FromUtf8(text));
   if (auto* combo = Widget<QComboBox>(id)) {
     // Qt chooses the first entry of an empty combo box by itself; ours stays unchosen.
     const int chosen = combo->currentIndex();
-    combo->addItem(FromCp1252(text));
+    combo->addItem(FromUtf8(text));
     combo->setCurrentIndex(chosen);
   }
 }
@@ -376,7 +376,7 @@ QTextCharFormat MarkFormat(const LogView& log, int32_t colour) {
 void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   auto* log = Widget<LogView>(id);
   if (log == nullptr || text.empty()) return;
-  if (!batch_.Hold(id, text, colour)) log->AppendRun(FromCp1252(text), LogFormat(colour));
+  if (!batch_.Hold(id, text, colour)) log->AppendRun(FromUtf8(text), LogFormat(colour));
 }
 
 void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_view name,
@@ -385,7 +385,7 @@ void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_v
   if (log == nullptr) return;
   AppendLogText(id, before, colour);
   if (!name.empty() && !batch_.Hold(id, name, colour, true)) {
-    log->AppendRun(FromCp1252(name), MarkFormat(*log, colour));
+    log->AppendRun(FromUtf8(name), MarkFormat(*log, colour));
   }
   AppendLogText(id, after, colour);
 }
@@ -409,7 +409,7 @@ void QtWindow::PutInHeld() {
     std::vector<std::pair<QString, QTextCharFormat>> runs;
     runs.reserve(held.runs.size());
     for (const HeldRun& run : held.runs) {
-      runs.emplace_back(FromCp1252(run.text),
+      runs.emplace_back(FromUtf8(run.text),
                         run.operatorName ? MarkFormat(*log, run.colour) : LogFormat(run.colour));
     }
     if (!runs.empty()) log->AppendRuns(runs);
@@ -429,7 +429,7 @@ bool QtWindow::SetLogFont(int id, const LogFont& font) {
   if (QFontDatabase::families().isEmpty()) return false;
   const int pixels = PixelsOf(font.points, ScreenOf(frame_.get()));
   if (pixels <= 0) return false;
-  const QString family = FromCp1252(font.family);
+  const QString family = FromUtf8(font.family);
   QFont made =
       !family.isEmpty() && QFontDatabase::hasFamily(family) ? QFont(family) : MonospaceFont();
   made.setStyleHint(QFont::TypeWriter);

@@ -4,22 +4,22 @@
 #include <QString>
 #include <memory>
 
-#include "platform/qt/cp1252.h"
+#include "platform/qt/utf8.h"
 #include "platform/settings.h"
 
 namespace chat {
 
 Settings UserSettings(std::string_view program) {
-  const QString name = FromCp1252(program);
+  const QString name = FromUtf8(program);
   auto store = std::make_shared<QSettings>(name, name);
   Settings settings;
   settings.read = [store](std::string_view key) -> std::optional<std::string> {
-    const QVariant value = store->value(FromCp1252(key));
+    const QVariant value = store->value(FromUtf8(key));
     if (!value.isValid()) return std::nullopt;
-    return ToCp1252(value.toString());
+    return ToUtf8(value.toString());
   };
   settings.write = [store](std::string_view key, std::string_view value) {
-    store->setValue(FromCp1252(key), FromCp1252(value));
+    store->setValue(FromUtf8(key), FromUtf8(value));
     // At once: a program that ends by a signal or a fatal error keeps what it had.
     store->sync();
   };

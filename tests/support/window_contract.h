@@ -60,8 +60,8 @@ TYPED_TEST_SUITE_P(WindowContractTest);
 TYPED_TEST_P(WindowContractTest, ControlsKeepWhatTheyAreGiven) {
   Window& w = this->window_;
   EXPECT_EQ(w.Text(kEditId), "start");
-  w.SetText(kEditId, "\xE4nderung");
-  EXPECT_EQ(w.Text(kEditId), "\xE4nderung");
+  w.SetText(kEditId, "änderung");
+  EXPECT_EQ(w.Text(kEditId), "änderung");
   EXPECT_EQ(w.Text(kAddressId), "127.0.0.1");
   w.SetEnabled(kButtonId, false);
   EXPECT_FALSE(w.IsEnabled(kButtonId));
