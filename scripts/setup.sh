@@ -5,9 +5,10 @@
 # comparison included.
 set -euo pipefail
 
+# The two fonts beside DejaVu draw Chinese, Japanese and Korean text and emoji.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-wqy-microhei fonts-symbola
 )
 test_packages=(
   "${run_packages[@]}"

@@ -6,12 +6,15 @@
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "client/client_window.h"
 #include "client/join.h"
 #include "client/room.h"
+#include "core/dialect.h"
 #include "core/protocol.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/fake_net_stack.h"
@@ -448,6 +452,50 @@ TEST_F(QtClientWindowTest, TheRoomAndTheOperatorsMark) {
   };
   EXPECT_GT(ShareOf(picture, nameRect(marked), gold), 0.5);
   EXPECT_LT(ShareOf(picture, nameRect(imitation), gold), 0.5);
+}
+
+// Between our programs text of any script arrives as written: the log, the members list and
+// the line typed show it, and every character has a glyph on the screen.
+TEST_F(QtClientWindowTest, PolishEmojiAndChineseShowAsWritten) {
+  Join();
+  const std::string line = "Łukasz: Łódź 😀 你好 – „ja“";
+  ASSERT_TRUE(host.Send(std::string(kDialectOffer) +
+                        FramedMessage("BOOT|CLIENT_NEW|Łukasz|10.0.0.2|255") +
+                        FramedMessage(ColorMessage(255, line)) +
+                        FramedMessage(ColorMessage(51200, "美玲: 早上好 👋"))));
+  ASSERT_TRUE(PassUntil([&] {
+    return Log()->document()->lastBlock().text().endsWith(QStringLiteral(u"美玲: 早上好 👋"));
+  }));
+  EXPECT_TRUE(Log()->document()->lastBlock().previous().text().endsWith(
+      QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
+  auto* members = qobject_cast<QListWidget*>(window.control(kMembersList));
+  ASSERT_NE(members, nullptr);
+  ASSERT_EQ(members->count(), 1);
+  EXPECT_EQ(members->item(0)->text(), QStringLiteral(u"Łukasz - 10.0.0.2"));
+
+  window.SetFocus(kInputField);
+  Type(QStringLiteral(u"Zażółć "));
+  // Characters beyond 16 bits come from an input method or a picker, committed whole.
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral(u"😀 中文"));
+  QApplication::sendEvent(FocusWidget(), &commit);
+  Press(FocusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(PassUntil([&] { return window.Text(kInputField).empty(); }));
+  EXPECT_TRUE(host.WaitFor(FramedMessage("MESSAGE|Zażółć 😀 中文")));
+
+  // No character is drawn as the box of a missing glyph.
+  for (QTextBlock block = Log()->document()->lastBlock().previous(); block.isValid();
+       block = block.next()) {
+    ASSERT_NE(block.layout(), nullptr);
+    for (const QGlyphRun& run : block.layout()->glyphRuns()) {
+      for (const quint32 glyph : run.glyphIndexes()) {
+        EXPECT_NE(glyph, 0u) << block.text().toStdString() << " in "
+                             << run.rawFont().familyName().toStdString();
+      }
+    }
+  }
+  const std::string path = std::string(CHAT_PICTURE_DIR) + "/client-unicode.png";
+  ASSERT_TRUE(SaveWindowPicture(window, path)) << path;
 }
 
 TEST_F(QtClientWindowTest, PictureOfTheStartedWindow) {
