@@ -84,4 +84,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/lanchat)
 # dpkg-shlibdeps (dpkg-dev) finds the Qt 6 and C++ runtime libraries that the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Chinese, Japanese and Korean text and emoji in the chat need fonts that draw them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, fonts-symbola")
 include(CPack)
