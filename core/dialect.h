@@ -43,9 +43,9 @@ enum class OfferSeen { kWhole, kStart, kOther };
 OfferSeen SeeOffer(std::string_view rest);
 
 // Takes the whole frames at the front of the inbox from `at` on as the programs' text (what
-// is no UTF-8 in them as U+FFFD), in order, behind `messages`; with `turn`, up to as many as one turn allows. A frame longer
-// than kHeldMessageLimit is dropped as it comes and counted in `droppedTooLong`; a frame
-// cut by the peer's close is dropped.
+// is no UTF-8 in them as U+FFFD), in order, behind `messages`; with `turn`, up to as many as one
+// turn allows. A frame longer than kHeldMessageLimit is dropped as it comes and counted in
+// `droppedTooLong`; a frame cut by the peer's close is dropped.
 void TakeFrames(Connection& connection, std::size_t at, bool turn,
                 std::vector<std::string>& messages);
 // 0 when TakeFrames would take or drop something now, else kNeverDue: a frame waits only for

@@ -157,9 +157,7 @@ std::string Cp1252FromUtf8(std::string_view text, bool* changed) {
   return out;
 }
 
-std::string AsOldWireShows(std::string_view text) {
-  return Utf8FromCp1252(Cp1252FromUtf8(text));
-}
+std::string AsOldWireShows(std::string_view text) { return Utf8FromCp1252(Cp1252FromUtf8(text)); }
 
 bool LookAlikeOnOldWire(std::string_view a, std::string_view b) {
   if (a == b) return true;

@@ -129,8 +129,7 @@ std::string OldWireText(std::string_view text) {
 }
 
 LoginReply ReadLoginReply(std::string_view message) {
-  LoginReply reply{Utf8FromCp1252(MessageField(message, 1)),
-                   ParseDecimal(MessageField(message, 2)),
+  LoginReply reply{Utf8FromCp1252(MessageField(message, 1)), ParseDecimal(MessageField(message, 2)),
                    Utf8FromCp1252(MessageField(message, 3)),
                    Utf8FromCp1252(MessageField(message, 4)),
                    SameText(MessageField(message, 5), kDialectMark)};

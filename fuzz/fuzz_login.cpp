@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   };
 
   bool taken = NameIsRefused({}, reply.name);
-  for (const Seat& seat : kSeats) taken = taken || SameOnOldWire(seat.name, reply.name);
+  for (const Seat& seat : kSeats) taken = taken || LookAlikeOnOldWire(seat.name, reply.name);
   if (silent) {
     Check(lines.size() == 1 && lines[0].text == "Anmeldung fehlgeschlagen!1",
           "a silent newcomer was not logged as failed");

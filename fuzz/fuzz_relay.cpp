@@ -7,6 +7,7 @@
 
 #include "core/chat_log.h"
 #include "core/connection.h"
+#include "core/encoding.h"
 #include "core/intake.h"
 #include "core/protocol.h"
 #include "core/text.h"
@@ -120,7 +121,8 @@ void RunFrom(int from, std::string_view input) {
     if (!SameText(MessageField(message, 1), kMessage)) return;
     const std::string line = PublicLine(sender.name, MessageField(message, 2));
     logged.push_back(WithVisibleMarks(line));
-    relayed += ColorMessage(sender.colour, line);
+    // The seats speak the old wire: the line goes out in Windows-1252 again.
+    relayed += Cp1252FromUtf8(ColorMessage(sender.colour, line));
   }
   Check(lines.size() == logged.size(), "a public line was not logged");
   for (std::size_t i = 0; i < lines.size() && i < logged.size(); ++i) {

@@ -62,7 +62,8 @@ TEST(ClientJoinTest, TheLoginReplyCarriesWhatTheBoxesGave) {
       {"colour cancelled", "Bob", std::nullopt, "Bob|-1|clientbox|10.0.0.7|FRAMES-UTF8/1"},
       // The four fields in the old wire's Windows-1252; a name that loses letters there
       // follows the mark as it is.
-      {"umlauts in the name", "Jörg Äü", 16777215, "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7|FRAMES-UTF8/1"},
+      {"umlauts in the name", "Jörg Äü", 16777215,
+       "J\xF6rg \xC4\xFC|16777215|clientbox|10.0.0.7|FRAMES-UTF8/1"},
       {"letters Windows-1252 lacks", "Łukasz 😀", 255,
        "Lukasz ?|255|clientbox|10.0.0.7|FRAMES-UTF8/1|Łukasz 😀"},
   };

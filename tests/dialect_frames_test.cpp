@@ -116,8 +116,9 @@ TEST(EncodingTest, WhatShowsNothingIsLeftOutAndFullWidthLettersAreTheirAscii) {
       {"a family of emoji joined", "👨\u200D👩\u200D👧", "???"},
       {"direction marks", "\u202Eab\u202C", "ab"},
       {"full-width letters and signs", "Ｈｏｓｔ！", "Host!"},
-      {"a full-width bar is no separator", "a｜b", "a\xA6"
-                                                  "b"},
+      {"a full-width bar is no separator", "a｜b",
+       "a\xA6"
+       "b"},
   };
   for (const auto& c : kCases) {
     bool changed = false;
@@ -135,7 +136,11 @@ TEST(EncodingTest, WhatAPeerSendsBecomesWellFormedText) {
     std::string_view out;
   } kCases[] = {
       {"well-formed stays", "Łódź 😀 你好", "Łódź 😀 你好"},
-      {"a stray byte", "a\xFF" "b", "a\uFFFD" "b"},
+      {"a stray byte",
+       "a\xFF"
+       "b",
+       "a\uFFFD"
+       "b"},
       {"a cut sequence", "x\xE4\xBD", "x\uFFFD\uFFFD"},
       {"a surrogate written out", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
       {"an overlong slash", "\xC0\xAF", "\uFFFD\uFFFD"},

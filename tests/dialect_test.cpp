@@ -301,8 +301,9 @@ TEST_F(DialectTest, UnicodeStaysWholeBetweenOurProgramsAndAnOldPeerKnowsItsNeare
   EXPECT_TRUE(mei.WaitForLine({line, 255, true}));
   EXPECT_TRUE(lukasz.WaitForLine({line, 255, true}));
   EXPECT_TRUE(host->WaitForLine(line));
-  EXPECT_TRUE(olga.peer.WaitFor("COLOR|255|Lukasz: L\xF3"
-                                "dz ? ?? \x96 \x84ja\x93"));
+  EXPECT_TRUE(
+      olga.peer.WaitFor("COLOR|255|Lukasz: L\xF3"
+                        "dz ? ?? \x96 \x84ja\x93"));
   // The writer hears once that the old peer sees it changed; a second line adds nothing.
   Says(lukasz, "你好");
   EXPECT_TRUE(mei.WaitForLine({"Łukasz: 你好", 255, true}));
@@ -321,20 +322,26 @@ TEST_F(DialectTest, UnicodeStaysWholeBetweenOurProgramsAndAnOldPeerKnowsItsNeare
   EXPECT_TRUE(twin.peer.WaitFor(ClientDoubleMessage("Lukasz")));
 }
 
+// Presses Join on the client with `name` and colour 255 and asks for the login; true once
+// the fake host has read the login reply `reply`.
+bool JoinFake(FakeHost& fake, ClientRun& run, const std::string& name, const std::string& reply) {
+  run.Start();
+  run.window.SetText(client::kPortField, std::to_string(fake.port()));
+  run.window.QueueName(name);
+  run.window.QueueColour(255);
+  run.window.Click(client::kJoinButton);
+  if (!fake.Accept()) return false;
+  fake.Send(kDataRequest);
+  return fake.TakeThrough(reply) == reply;
+}
+
 // Our client facing a host of either kind.
 TEST(DialectClientTest, AnOldHostHearsTheOldWireAndOursGetsFrames) {
   for (const bool offers : {false, true}) {
     FakeHost fake;
     ClientRun anna(1);
-    anna.Start();
-    anna.window.SetText(client::kPortField, std::to_string(fake.port()));
-    anna.window.QueueName("Anna");
-    anna.window.QueueColour(255);
-    anna.window.Click(client::kJoinButton);
-    ASSERT_TRUE(fake.Accept());
-    fake.Send(kDataRequest);
-    const std::string reply = "Anna|255|pc1|10.0.0.1|" + std::string(kDialectMark);
-    ASSERT_EQ(fake.TakeThrough(reply), reply) << offers;
+    ASSERT_TRUE(JoinFake(fake, anna, "Anna", "Anna|255|pc1|10.0.0.1|" + std::string(kDialectMark)))
+        << offers;
     if (offers) {
       fake.Send(std::string(kDialectOffer) + FramedMessage("COLOR|255|Bob: x|y") +
                 FramedMessage("OPERATOR|Host: hi"));
@@ -361,15 +368,8 @@ TEST(DialectClientTest, AnOldHostHearsTheOldWireAndOursGetsFrames) {
 TEST(DialectClientTest, AnOldHostGetsTheNearestLettersAndTheUserIsToldOnce) {
   FakeHost fake;
   ClientRun lukasz(1);
-  lukasz.Start();
-  lukasz.window.SetText(client::kPortField, std::to_string(fake.port()));
-  lukasz.window.QueueName("Łukasz");
-  lukasz.window.QueueColour(255);
-  lukasz.window.Click(client::kJoinButton);
-  ASSERT_TRUE(fake.Accept());
-  fake.Send(kDataRequest);
-  const std::string reply = "Lukasz|255|pc1|10.0.0.1|" + std::string(kDialectMark) + "|Łukasz";
-  ASSERT_EQ(fake.TakeThrough(reply), reply);
+  ASSERT_TRUE(JoinFake(fake, lukasz, "Łukasz",
+                       "Lukasz|255|pc1|10.0.0.1|" + std::string(kDialectMark) + "|Łukasz"));
   // The old host knows the name as its wire carries it: that is this client itself.
   fake.Send("BOOT|CLIENT_NEW|Lukasz|10.0.0.1|255");
   fake.Send("COLOR|65280|J\xF6rg: gr\xFC\xDF \x80");
@@ -380,8 +380,9 @@ TEST(DialectClientTest, AnOldHostGetsTheNearestLettersAndTheUserIsToldOnce) {
   EXPECT_EQ(lukasz.CountLines("Lukasz - 10.0.0.1 ist beigetreten!"), 0);
 
   lukasz.Say("Łódź 😀");
-  EXPECT_TRUE(fake.WaitFor("MESSAGE|L\xF3"
-                           "dz ?"));
+  EXPECT_TRUE(
+      fake.WaitFor("MESSAGE|L\xF3"
+                   "dz ?"));
   lukasz.Say("ż");
   EXPECT_TRUE(fake.WaitFor("MESSAGE|z"));
   EXPECT_EQ(lukasz.CountLines(ChangedTextNote()), 1);

@@ -124,13 +124,16 @@ TEST(LoginWaitTest, ReadsAReplyThatArrivesInPiecesOnWithinTheLimit) {
   }
 }
 
+// A newcomer's name beside one present, and whether the host turns it away.
+struct NameCase {
+  const char* name;
+  const char* present;
+  const char* newcomer;
+  bool refused;
+};
+
 TEST(LoginWaitTest, RefusesANameThatIsTaken) {
-  static const struct {
-    const char* name;
-    const char* present;
-    const char* newcomer;
-    bool refused;
-  } kCases[] = {
+  static const NameCase kCases[] = {
       {"same name", "Anna", "Anna", true},
       {"empty name", "Anna", "", true},
       {"the operator's name", "Anna", "Host", true},
@@ -178,12 +181,7 @@ TEST(LoginWaitTest, RefusesANameThatIsTaken) {
 // Names in the programs' UTF-8 (our clients send them so): one that an old peer would read
 // as one present, or as the operator's, is refused.
 TEST(LoginWaitTest, RefusesWhatAnOldPeerCouldNotTellApart) {
-  static const struct {
-    const char* name;
-    const char* present;
-    const char* newcomer;
-    bool refused;
-  } kCases[] = {
+  static const NameCase kCases[] = {
       {"the nearest letters of one present", "Lukasz", "Łukasz", true},
       {"one present by its nearest letters", "Łukasz", "Lukasz", true},
       {"umlauts are letters of their own", "Jörg", "Jorg", false},

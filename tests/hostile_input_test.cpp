@@ -233,8 +233,7 @@ TEST(HostileLoginTest, AdmitsWhatTheReplyHoldsAndTellsEverybody) {
     const std::vector<LogLine> lines = direct.Lines();
     const std::vector<LogLine> expected = {
         {WithVisibleMarks("Neuer Client wird angemeldet: " + c.entry.name + " - " +
-                          FormatDecimal(connection) + " - " + c.hostName + " - " +
-                          c.entry.address),
+                          FormatDecimal(connection) + " - " + c.hostName + " - " + c.entry.address),
          Shown(c.entry.colour), true},
         {"Fertig!", Shown(c.entry.colour), true}};
     EXPECT_EQ(
@@ -394,7 +393,11 @@ TEST(HostileIncomingTest, LogsWhatTheFieldsHold) {
        {{"Der Name " + kLongName + " existiert schon! Anmeldung fehlgeschlagen!", kRed200, true}},
        {},
        true},
-      {"Windows-1252 chat line", "COLOR|" + kHigh + "|" + kHigh, {{kHighShown, 0, true}}, {}, false},
+      {"Windows-1252 chat line",
+       "COLOR|" + kHigh + "|" + kHigh,
+       {{kHighShown, 0, true}},
+       {},
+       false},
       {"Windows-1252 notice",
        "BOOT|CLIENT_NEW|" + kHigh + "|" + kHigh + "|" + kHigh,
        {{kHighShown + " - " + kHighShown + " ist beigetreten!", 0, true}},

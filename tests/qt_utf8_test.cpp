@@ -1,7 +1,7 @@
 // The Qt window's edge between the programs' UTF-8 and Qt's strings.
-#include "platform/qt/utf8.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/qt/utf8.h"
 
 namespace chat {
 namespace {
@@ -20,7 +20,11 @@ TEST(QtUtf8Test, WhatIsNoUtf8OrNoCharacterIsReplacedNeverDropped) {
     QString text;
     std::string utf8;
   } kCases[] = {
-      {"a stray byte", FromUtf8("a\xFF" "b"), "a\uFFFD" "b"},
+      {"a stray byte",
+       FromUtf8("a\xFF"
+                "b"),
+       "a\uFFFD"
+       "b"},
       {"a cut sequence", FromUtf8("x\xE4\xBD"), "x\uFFFD\uFFFD"},
       {"lone high surrogate", QString(QChar(0xD800)), "?"},
       {"lone low surrogate", QStringLiteral(u"a") + QChar(0xDC00), "a?"},

@@ -16,7 +16,8 @@ std::string ToUtf8(const QString& text, std::size_t limit) {
   std::size_t end = std::min(limit, static_cast<std::size_t>(bytes.size()));
   // Back to the start of the character that the limit would cut.
   if (end < static_cast<std::size_t>(bytes.size())) {
-    while (end > 0 && (static_cast<unsigned char>(bytes[static_cast<qsizetype>(end)]) & 0xC0) == 0x80) {
+    while (end > 0 &&
+           (static_cast<unsigned char>(bytes[static_cast<qsizetype>(end)]) & 0xC0) == 0x80) {
       --end;
     }
   }
