@@ -38,6 +38,8 @@ std::string FramedMessage(std::string_view payload) {
 void SendMessage(Connection& c, std::string_view text) {
   if (c.framedOut) {
     QueueSend(c, FramedMessage(text));
+  } else if (IsAscii(text)) {
+    QueueSend(c, text);  // most lines: no copy to make
   } else {
     QueueSend(c, Cp1252FromUtf8(text));
   }

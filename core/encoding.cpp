@@ -45,13 +45,6 @@ constexpr char32_t kFullWidthShift = 0xFEE0;
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 bool ShowsNothing(char32_t c) {
   for (const Near& range : kShowsNothing) {
     if (c >= range.from && c <= range.to) return true;
@@ -128,6 +121,13 @@ char NearestByte(char32_t c) {
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view text) {
+  // No early way out, so that the compiler reads many bytes a step: a long line is one pass.
+  unsigned char seen = 0;
+  for (const char c : text) seen |= static_cast<unsigned char>(c);
+  return seen < 0x80;
+}
 
 std::string Utf8FromCp1252(std::string_view text) {
   if (IsAscii(text)) return std::string(text);

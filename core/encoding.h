@@ -8,6 +8,8 @@
 
 namespace chat {
 
+// True when `text` is ASCII alone: the same bytes in both encodings.
+bool IsAscii(std::string_view text);
 // Lossless: every byte has its character (the five unassigned ones their C1 control).
 std::string Utf8FromCp1252(std::string_view text);
 // Each character as itself where Windows-1252 has it, else as the nearest letter or mark
