@@ -241,9 +241,16 @@ bool StartSockets() {
 void StopSockets() { WSACleanup(); }
 
 std::string HostNameOrEmpty() {
-  std::array<char, 1025> name{};
-  if (gethostname(name.data(), static_cast<int>(name.size() - 1)) != 0) return {};
-  return std::string(name.data());
+  // The programs' text is UTF-8; gethostname would give the system's code page.
+  std::array<wchar_t, 1025> name{};
+  DWORD length = static_cast<DWORD>(name.size() - 1);
+  if (!GetComputerNameExW(ComputerNameDnsHostname, name.data(), &length) || length == 0) return {};
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(length), nullptr,
+                                        0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(length), utf8.data(), bytes,
+                      nullptr, nullptr);
+  return utf8;
 }
 
 void CloseSocket(SocketId fd) { closesocket(AsSocket(fd)); }
