@@ -3,13 +3,15 @@
 
 #include <algorithm>
 
+#include "core/encoding.h"
 #include "core/text.h"
 
 namespace chat {
 namespace {
 
+// At most `most` bytes, cut between two characters, well-formed, and no separator or control.
 std::string Cleaned(std::string_view text, std::size_t most) {
-  std::string out(text.substr(0, most));
+  std::string out = ValidUtf8(Utf8Prefix(text, most));
   for (char& c : out) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '|' || byte < 0x20 || byte == 0x7F) c = '_';

@@ -49,8 +49,11 @@ TEST(DiscoveryTest, AnAnswerReadsBackAndIsNeverLargerThanTheQuestion) {
   EXPECT_EQ(read->present, kMostPresent);
   EXPECT_EQ(read->version.size(), kMostVersionBytes);
 
-  const HostFacts odd{"a|b\nc\xE4", "10.0.0.1", 1, -5, "1.0"};
-  EXPECT_EQ(ReadAnswer(AnswerDatagram(odd)), (HostFacts{"a_b_c\xE4", "10.0.0.1", 1, 0, "1.0"}));
+  const HostFacts odd{"a|b\nc\xE4ü", "10.0.0.1", 1, -5, "1.0"};
+  EXPECT_EQ(ReadAnswer(AnswerDatagram(odd)), (HostFacts{"a_b_c\uFFFDü", "10.0.0.1", 1, 0, "1.0"}));
+  // A name cut at its limit ends between two characters.
+  const HostFacts wide{std::string(kMostNameBytes - 1, 'N') + "美", "10.0.0.1", 1, 0, "1.0"};
+  EXPECT_EQ(ReadAnswer(AnswerDatagram(wide))->name, std::string(kMostNameBytes - 1, 'N'));
 }
 
 TEST(DiscoveryTest, AClientRefusesEveryAnswerThatIsNotWellFormed) {
