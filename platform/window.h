@@ -17,7 +17,7 @@ namespace chat {
 // dropping the oldest, so that no flood can grow a program without end.
 constexpr int kLogLineLimit = 20000;
 constexpr int kLogByteLimit = 8 * 1024 * 1024;
-// Texts read from controls are cut at this many characters.
+// Texts read from controls are cut at this many bytes, between two characters.
 constexpr int kReadTextLimit = 31999;
 
 enum class ControlKind {
@@ -114,7 +114,7 @@ class Window {
   // Caption of buttons, boxes and texts; contents of edits; dotted address of an address field.
   virtual void SetText(int id, std::string_view text) = 0;
   // As SetText; a drop-down list gives its selected entry or "" when none is selected.
-  // Read texts are cut at 31,999 characters.
+  // Read texts are cut at 31,999 bytes, between two characters.
   virtual std::string Text(int id) = 0;
   virtual void SetEnabled(int id, bool enabled) = 0;
   virtual bool IsEnabled(int id) = 0;
