@@ -156,8 +156,7 @@ void AppendColouredRuns(HWND log, std::span<const ColouredRun> runs, LogSize& si
       text += runs[next].text;
     }
     if (!text.empty()) {
-      CHARRANGE end{-1, -1};
-      SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+      const std::wstring crlf = WithCrLf(FromUtf8(text));
       CHARFORMAT2W format{};
       format.cbSize = sizeof format;
       // Bold and the box are set for every run: text inserted at the end would take them
@@ -166,11 +165,30 @@ void AppendColouredRuns(HWND log, std::span<const ColouredRun> runs, LogSize& si
       format.dwEffects = look.operatorName ? CFE_BOLD : CFE_AUTOBACKCOLOR;
       format.crTextColor = look.operatorName ? RGB(0, 0, 0) : look.colour;
       format.crBackColor = look.operatorName ? look.colour : RGB(0, 0, 0);
-      SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-      const std::wstring crlf = WithCrLf(FromUtf8(text));
-      SETTEXTEX insert{ST_SELECTION, kUtf16};
-      SendMessageW(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
-                   reinterpret_cast<LPARAM>(crlf.c_str()));
+      CHARFORMAT2W own{};
+      own.cbSize = sizeof own;
+      SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&own));
+      const std::vector<FacePiece> pieces = size.faces.Split(crlf, own.szFaceName);
+      for (const FacePiece& piece : pieces) {
+        // A face is named only where a stand-in takes part: else one insertion a run.
+        const bool named = piece.face != nullptr || size.standInAtEnd;
+        format.dwMask = named ? format.dwMask | CFM_FACE | CFM_CHARSET
+                              : format.dwMask & ~(CFM_FACE | CFM_CHARSET);
+        // The log's own face with its pitch and character set, or a rich edit would make
+        // another font of that name.
+        lstrcpynW(format.szFaceName, piece.face != nullptr ? piece.face : own.szFaceName,
+                  LF_FACESIZE);
+        format.bPitchAndFamily = piece.face != nullptr ? DEFAULT_PITCH : own.bPitchAndFamily;
+        format.bCharSet = piece.face != nullptr ? DEFAULT_CHARSET : own.bCharSet;
+        CHARRANGE end{-1, -1};
+        SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+        SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        const std::wstring part(piece.text);
+        SETTEXTEX insert{ST_SELECTION, kUtf16};
+        SendMessageW(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
+                     reinterpret_cast<LPARAM>(part.c_str()));
+        size.standInAtEnd = piece.face != nullptr;
+      }
       size.lines += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
       // Counted as the control counts, in UTF-16 units, each CRLF as one.
       size.chars += static_cast<long>(crlf.size()) -

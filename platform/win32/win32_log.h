@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/win32/win32_stand_in.h"
+
 namespace chat::win32 {
 
 // Right after creation: no text limit worth the name, wrapped at its width, read-only, fonts
@@ -17,9 +19,12 @@ bool LogEmpty(HWND log);
 
 // What the log holds, counted as text goes in, so that the bound is checked without asking
 // the control to count its whole text at every line.
+// The faces that stand in for what the log's own lacks go with it.
 struct LogSize {
   long lines = 1;
   long chars = 0;
+  StandInFaces faces;
+  bool standInAtEnd = false;  // the end of the text is in a stand-in's face
 };
 // Inserts UTF-8 text at the end in one colour; a selection the user made is kept.
 // Past the seam's bounds by a quarter, the oldest lines go. The operator's name is drawn bold

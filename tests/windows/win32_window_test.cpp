@@ -698,6 +698,59 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   EXPECT_EQ(SendMessageA(log, EM_GETOPTIONS, 0, 0) & ECO_READONLY, ECO_READONLY);
 }
 
+// What the log's monospace face lacks is drawn in a face of the system that has it, and the
+// text after it in the log's face again; a line of Latin letters names no face at all.
+TEST_F(Win32WindowTest, CharactersTheLogsFaceLacksTakeAFaceThatHasThem) {
+  OpenHostWindow(window);
+  ASSERT_TRUE(window.SetLogFont(kChatLogId, {"Consolas", 12}));
+  HWND log = window.control(kChatLogId);
+  window.AppendLogText(kChatLogId, "\u0141\u00F3d\u017A \u4F60\u597D \u20AC \U0001F600 ja", 255);
+  window.AppendLogText(kChatLogId, "\nplain", 255);
+  CHARFORMAT2W own{};
+  own.cbSize = sizeof own;
+  SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&own));
+  const auto faceOf = [&](int from, int to) {
+    SendMessageW(log, EM_SETSEL, from, to);
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    SendMessageW(log, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return (format.dwMask & CFM_FACE) != 0 ? std::wstring(format.szFaceName) : L"(mixed)";
+  };
+  EXPECT_EQ(faceOf(0, 5), own.szFaceName) << "Polish is the log's own";
+  EXPECT_EQ(faceOf(7, 10), own.szFaceName) << "so is what follows a stand-in";
+  EXPECT_EQ(faceOf(12, 15), own.szFaceName);
+  EXPECT_EQ(faceOf(16, 21), own.szFaceName) << "and the next line";
+  HDC screen = GetDC(nullptr);
+  LOGFONTW asked{};
+  asked.lfCharSet = GB2312_CHARSET;
+  bool anyChinese = false;
+  EnumFontFamiliesExW(
+      screen, &asked,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&anyChinese), 0);
+  if (!anyChinese) {
+    ReleaseDC(nullptr, screen);
+    GTEST_SKIP() << "no face here has Chinese";
+  }
+  const std::wstring chinese = faceOf(5, 7);
+  EXPECT_NE(chinese, own.szFaceName);
+  HFONT font =
+      CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, chinese.c_str());
+  HGDIOBJ was = SelectObject(screen, font);
+  WORD glyphs[2] = {};
+  GetGlyphIndicesW(screen, L"\u4F60\u597D", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(screen, was);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  EXPECT_NE(glyphs[0], 0xFFFF) << chinese;
+  EXPECT_NE(glyphs[1], 0xFFFF) << chinese;
+  EXPECT_NE(faceOf(10, 12), own.szFaceName) << "the emoji, a surrogate pair";
+}
+
 // The operator's name bold in black on a box of its colour; what stands around it, and the
 // line after it, plain again.
 TEST_F(Win32WindowTest, TheOperatorsNameIsMarkedAndNothingElse) {
