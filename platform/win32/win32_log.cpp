@@ -169,26 +169,43 @@ void AppendColouredRuns(HWND log, std::span<const ColouredRun> runs, LogSize& si
       own.cbSize = sizeof own;
       SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&own));
       const std::vector<FacePiece> pieces = size.faces.Split(crlf, own.szFaceName);
-      for (const FacePiece& piece : pieces) {
-        // A face is named only where a stand-in takes part: else one insertion a run.
-        const bool named = piece.face != nullptr || size.standInAtEnd;
-        format.dwMask = named ? format.dwMask | CFM_FACE | CFM_CHARSET
-                              : format.dwMask & ~(CFM_FACE | CFM_CHARSET);
+      const bool standIns = pieces.size() > 1 || pieces.front().face != nullptr;
+      if (standIns || size.standInAtEnd) {
         // The log's own face with its pitch and character set, or a rich edit would make
-        // another font of that name.
-        lstrcpynW(format.szFaceName, piece.face != nullptr ? piece.face : own.szFaceName,
-                  LF_FACESIZE);
-        format.bPitchAndFamily = piece.face != nullptr ? DEFAULT_PITCH : own.bPitchAndFamily;
-        format.bCharSet = piece.face != nullptr ? DEFAULT_CHARSET : own.bCharSet;
-        CHARRANGE end{-1, -1};
-        SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
-        SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-        const std::wstring part(piece.text);
-        SETTEXTEX insert{ST_SELECTION, kUtf16};
-        SendMessageW(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
-                     reinterpret_cast<LPARAM>(part.c_str()));
-        size.standInAtEnd = piece.face != nullptr;
+        // another font of that name; named only where a stand-in takes part.
+        format.dwMask |= CFM_FACE | CFM_CHARSET;
+        lstrcpynW(format.szFaceName, own.szFaceName, LF_FACESIZE);
+        format.bPitchAndFamily = own.bPitchAndFamily;
+        format.bCharSet = own.bCharSet;
       }
+      CHARRANGE end{-1, -1};
+      SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+      SendMessageW(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&end));
+      SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+      SETTEXTEX insert{ST_SELECTION, kUtf16};
+      SendMessageW(log, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&insert),
+                   reinterpret_cast<LPARAM>(crlf.c_str()));
+      // Then each stand-in's face over its piece: one insertion a run all the same.
+      LONG at = end.cpMin;
+      for (const FacePiece& piece : pieces) {
+        // The control keeps a line break as one character.
+        const LONG length =
+            static_cast<LONG>(piece.text.size()) -
+            static_cast<LONG>(std::count(piece.text.begin(), piece.text.end(), L'\n'));
+        if (piece.face != nullptr) {
+          CHARRANGE range{at, at + length};
+          SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+          CHARFORMAT2W face{};
+          face.cbSize = sizeof face;
+          face.dwMask = CFM_FACE | CFM_CHARSET;
+          lstrcpynW(face.szFaceName, piece.face, LF_FACESIZE);
+          face.bPitchAndFamily = DEFAULT_PITCH;
+          face.bCharSet = DEFAULT_CHARSET;
+          SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&face));
+        }
+        at += length;
+      }
+      size.standInAtEnd = pieces.back().face != nullptr;
       size.lines += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
       // Counted as the control counts, in UTF-16 units, each CRLF as one.
       size.chars += static_cast<long>(crlf.size()) -

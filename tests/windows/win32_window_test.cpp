@@ -717,8 +717,8 @@ TEST_F(Win32WindowTest, CharactersTheLogsFaceLacksTakeAFaceThatHasThem) {
     return (format.dwMask & CFM_FACE) != 0 ? std::wstring(format.szFaceName) : L"(mixed)";
   };
   EXPECT_EQ(faceOf(0, 5), own.szFaceName) << "Polish is the log's own";
-  EXPECT_EQ(faceOf(7, 10), own.szFaceName) << "so is what follows a stand-in";
-  EXPECT_EQ(faceOf(12, 15), own.szFaceName);
+  EXPECT_EQ(faceOf(8, 10), own.szFaceName) << "so is what follows a stand-in and its space";
+  EXPECT_EQ(faceOf(13, 15), own.szFaceName);
   EXPECT_EQ(faceOf(16, 21), own.szFaceName) << "and the next line";
   HDC screen = GetDC(nullptr);
   LOGFONTW asked{};
