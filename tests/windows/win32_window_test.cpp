@@ -598,6 +598,18 @@ TEST_F(Win32WindowTest, FieldsTakeCtrlAAndWhatIsPasted) {
   EXPECT_EQ(value, static_cast<DWORD>(MAKEIPADDRESS(192, 168, 0, 255)));
 }
 
+// The texts a window is made with take the same way: its title and the captions of its table.
+TEST(Win32UnicodeTest, TitlesAndCaptionsAreMadeFromUtf8) {
+  Win32Window other;
+  ASSERT_TRUE(other.Open({"Chat \u2013 \u0141\u00F3d\u017A \u4F60\u597D", 0, 0, 300, 100}));
+  other.CreateControl({1, K::kStaticText, 10, 10, 200, 20, "Teilnehmer \U0001F600"});
+  other.CreateControl({2, K::kPushButton, 10, 40, 100, 24, "Schlie\u00DFen"});
+  EXPECT_EQ(WideText(other.handle()), L"Chat \u2013 \u0141\u00F3d\u017A \u4F60\u597D");
+  EXPECT_EQ(WideText(other.control(1)), L"Teilnehmer \U0001F600");
+  EXPECT_EQ(other.Text(2), "Schlie\u00DFen");
+  other.Close();
+}
+
 // UTF-8 both ways: each ill-formed piece one U+FFFD, a lone surrogate one U+FFFD, a zero
 // character the end, and the bound never inside a sequence or a surrogate pair.
 TEST(Win32TextTest, TextsCrossAsUtf8) {
