@@ -128,7 +128,7 @@ std::vector<FacePiece> StandInFaces::Split(std::wstring_view text, const wchar_t
     const char32_t c = At(text, i);
     const auto found = Plain(c) ? chosen_.end() : chosen_.find(c);
     const int face = found == chosen_.end() ? -1 : found->second;
-    // A space goes with the piece it follows: fewer pieces, and each costs an insertion.
+    // A space goes with the piece it follows: fewer pieces, each a change of format.
     if (face == current || c == L' ') continue;
     if (at > start)
       pieces.push_back({text.substr(start, at - start), current < 0 ? nullptr : kFaces[current]});

@@ -1,6 +1,6 @@
 // Stand-in faces for the log: the characters its monospace face lacks (Chinese, emoji) drawn
-// in a face of the system that has them. Rich edit binds fonts so itself on Windows; Wine's
-// does not, and would show boxes.
+// in a face of the system that has them. Windows' rich edit binds fonts much like this itself;
+// Wine's does not, and would show boxes.
 #pragma once
 
 #include <windows.h>
@@ -22,8 +22,8 @@ struct FacePiece {
 // system's fonts are asked once per character.
 class StandInFaces {
  public:
-  // Cuts `text` where the face `own` lacks a character that a stand-in has; one piece in the
-  // log's face when nothing needs one.
+  // Cuts `text` where the face `own` lacks a character that a stand-in has (a space staying
+  // with the piece before it); one piece in the log's face when nothing needs one.
   std::vector<FacePiece> Split(std::wstring_view text, const wchar_t* own);
 
  private:
