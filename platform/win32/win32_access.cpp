@@ -28,7 +28,7 @@ Access::~Access() { Release(); }
 bool Access::Load() {
   if (tried_) return services_ != nullptr;
   tried_ = true;
-  ole32_ = LoadLibraryA("ole32.dll");
+  ole32_ = LoadLibraryW(L"ole32.dll");
   if (ole32_ == nullptr) return false;
   using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
   using Create = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
@@ -66,8 +66,8 @@ void Access::Release() {
 
 void Access::Name(HWND control, std::string_view name, std::string_view description) {
   if (control == nullptr || !Load()) return;
-  const std::wstring wideName = FromCp1252(name);
-  const std::wstring wideDescription = FromCp1252(description);
+  const std::wstring wideName = FromUtf8(name);
+  const std::wstring wideDescription = FromUtf8(description);
   auto annotate = [&](HWND hwnd) {
     services_->SetHwndPropStr(hwnd, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME, wideName.c_str());
     if (!wideDescription.empty()) {
@@ -77,8 +77,8 @@ void Access::Name(HWND control, std::string_view name, std::string_view descript
   };
   annotate(control);
   // The address control's own fields.
-  for (HWND part = FindWindowExA(control, nullptr, "Edit", nullptr); part != nullptr;
-       part = FindWindowExA(control, part, "Edit", nullptr)) {
+  for (HWND part = FindWindowExW(control, nullptr, L"Edit", nullptr); part != nullptr;
+       part = FindWindowExW(control, part, L"Edit", nullptr)) {
     annotate(part);
   }
 }
@@ -116,7 +116,7 @@ void Access::Speak(HWND window, std::string_view text) {
       services_->SetHwndProp(live_, OBJID_CLIENT, CHILDID_SELF, kLiveSetting, polite);
     }
   }
-  SetWindowTextW(live_, FromCp1252(text).c_str());
+  SetWindowTextW(live_, FromUtf8(text).c_str());
   NotifyWinEvent(kLiveRegionChanged, live_, OBJID_CLIENT, CHILDID_SELF);
 }
 

@@ -22,7 +22,7 @@ class Access {
   Access& operator=(const Access&) = delete;
 
   // Names the control and, for an address field, each of its fields the same, so that the
-  // reader says the field's name wherever the focus is in it. Texts are Windows-1252.
+  // reader says the field's name wherever the focus is in it. Texts are UTF-8.
   void Name(HWND control, std::string_view name, std::string_view description);
   // Speaks the text at the pace of AnnouncePacer, through a live region on `window`; the
   // lines held back are spoken at the window's timer.

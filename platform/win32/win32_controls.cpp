@@ -223,7 +223,7 @@ LRESULT CALLBACK AddressKeys(HWND field, UINT message, WPARAM wParam, LPARAM lPa
       }
       if (wParam == kCtrlV) return SendMessageW(field, WM_PASTE, 0, 0);
       if (wParam == kCtrlC && WholeSelected(address)) {
-        PutOnClipboard(field, FromCp1252(AddressText(address)));
+        PutOnClipboard(field, FromUtf8(AddressText(address)));
         return 0;
       }
       if (wParam >= L'0' && wParam <= L'9' && WholeSelected(address)) {
@@ -331,7 +331,7 @@ HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bo
   if (kind.tabStop) style |= WS_TABSTOP;
   if (startsGroup) style |= WS_GROUP;
   const bool captioned = spec.kind != ControlKind::kLog && spec.kind != ControlKind::kAddressField;
-  const std::wstring text = captioned ? FromCp1252(spec.text) : std::wstring();
+  const std::wstring text = captioned ? FromUtf8(spec.text) : std::wstring();
   HWND hwnd = CreateWindowExW(kind.exStyle, className, text.c_str(), style, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
@@ -365,12 +365,12 @@ std::string WindowText(HWND hwnd, std::size_t limit) {
   if (length <= 0) return "";
   std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
   const int got = GetWindowTextW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
-  return ToCp1252(std::wstring_view(buffer.data(), static_cast<std::size_t>(std::max(got, 0))),
-                  limit);
+  return ToUtf8(std::wstring_view(buffer.data(), static_cast<std::size_t>(std::max(got, 0))),
+                limit);
 }
 
-void SetWindowText1252(HWND hwnd, std::string_view text) {
-  SetWindowTextW(hwnd, FromCp1252(text).c_str());
+void SetWindowTextUtf8(HWND hwnd, std::string_view text) {
+  SetWindowTextW(hwnd, FromUtf8(text).c_str());
 }
 
 std::string AddressText(HWND address) {
@@ -398,7 +398,7 @@ void SetAddressText(HWND address, std::string_view dotted) {
 }
 
 bool ParseDotted(std::wstring_view text, DWORD& value) {
-  const std::string dotted = ToCp1252(Trimmed(std::wstring(text)));
+  const std::string dotted = ToUtf8(Trimmed(std::wstring(text)));
   const char* at = dotted.data();
   const char* end = dotted.data() + dotted.size();
   int fields[4] = {};

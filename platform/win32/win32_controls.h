@@ -31,10 +31,10 @@ HWND CreateKind(HWND parent, const ControlSpec& spec, RECT place, HFONT font, bo
 // would not fit in them.
 void SetControlFont(HWND control, HFONT font);
 
-// Reads a window's text as Windows-1252, cut at `limit` bytes.
+// Reads a window's text as UTF-8, cut at `limit` bytes on a character's start.
 std::string WindowText(HWND hwnd, std::size_t limit);
-// Sets a window's text from Windows-1252.
-void SetWindowText1252(HWND hwnd, std::string_view text);
+// Sets a window's text from UTF-8.
+void SetWindowTextUtf8(HWND hwnd, std::string_view text);
 
 // The dotted text of an address control, blank fields as 0, and back.
 std::string AddressText(HWND address);

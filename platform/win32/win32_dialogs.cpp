@@ -39,16 +39,16 @@ HWND Child(HWND parent, const NameRequest& request, const wchar_t* className, st
            DWORD style, int x, int y, int w, int h, int id) {
   const int dpi = request.dpi;
   HWND hwnd = CreateWindowExW(className[0] == L'E' ? WS_EX_CLIENTEDGE : 0, className,
-                              FromCp1252(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                              Scaled(x, dpi), Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi),
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              FromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style, Scaled(x, dpi),
+                              Scaled(y, dpi), Scaled(w, dpi), Scaled(h, dpi), parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(request.font), FALSE);
   return hwnd;
 }
 
 void LayOutNameBox(HWND box, const NameRequest& request) {
-  SetWindowTextW(box, FromCp1252(request.title).c_str());
+  SetWindowTextW(box, FromUtf8(request.title).c_str());
   const int dpi = request.dpi;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - Scaled(kBoxWidth, dpi)) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - Scaled(kBoxHeight, dpi)) / 2;
@@ -78,7 +78,7 @@ INT_PTR CALLBACK NameBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM 
       return FALSE;  // the focus is set
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        request->answer = WindowText(GetDlgItem(box, kNameEdit), kNameLimit);
+        request->answer = WindowText(GetDlgItem(box, kNameEdit), std::string::npos);
         EndDialog(box, IDOK);
         return TRUE;
       }
@@ -113,7 +113,7 @@ void FatalErrorBox(std::string_view title, std::string_view text) {
   DWORD process = 0;
   if (owner != nullptr) GetWindowThreadProcessId(owner, &process);
   if (process != GetCurrentProcessId()) owner = nullptr;
-  MessageBoxW(owner, FromCp1252(text).c_str(), FromCp1252(title).c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(owner, FromUtf8(text).c_str(), FromUtf8(title).c_str(), MB_OK | MB_ICONERROR);
   for (HWND hwnd : disabled) EnableWindow(hwnd, TRUE);
 }
 

@@ -1,4 +1,4 @@
-// The conversions through MultiByteToWideChar and WideCharToMultiByte with code page 1252.
+// The conversions through MultiByteToWideChar and WideCharToMultiByte with CP_UTF8.
 #include "platform/win32/win32_text.h"
 
 #include <windows.h>
@@ -6,39 +6,49 @@
 namespace chat::win32 {
 namespace {
 
-constexpr UINT kWindows1252 = 1252;
+bool IsHigh(wchar_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLow(wchar_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
 }  // namespace
 
-std::wstring FromCp1252(std::string_view bytes) {
+std::wstring FromUtf8(std::string_view bytes) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
+  // Without MB_ERR_INVALID_CHARS each bad byte comes out as U+FFFD; never more units than
+  // bytes.
   std::wstring text(bytes.size(), L'\0');
-  const int made = MultiByteToWideChar(kWindows1252, 0, bytes.data(), size, text.data(), size);
+  const int made = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), size);
   text.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
   return text;
 }
 
-std::string ToCp1252(std::wstring_view text, std::size_t limit) {
-  // One character per unit first: a pair stands for a character beyond the 16-bit range,
-  // which has no byte anyway, and the conversion would give it two.
+std::string ToUtf8(std::wstring_view text, std::size_t limit) {
+  // Lone surrogates are mended first: not every system's conversion does it the same way.
   std::wstring units;
   units.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t unit = text[i];
     if (unit == L'\0') break;
-    const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() &&
-                      text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-    units.push_back(pair ? L'?' : unit);
-    if (pair) ++i;
+    if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      units.push_back(unit);
+      units.push_back(text[++i]);
+    } else {
+      units.push_back(IsHigh(unit) || IsLow(unit) ? L'\xFFFD' : unit);
+    }
   }
-  if (units.size() > limit) units.resize(limit);
-  if (units.empty()) return {};
+  if (units.empty() || limit == 0) return {};
   const int size = static_cast<int>(units.size());
-  std::string bytes(units.size(), '\0');
-  const int made = WideCharToMultiByte(kWindows1252, WC_NO_BEST_FIT_CHARS, units.data(), size,
-                                       bytes.data(), size, "?", nullptr);
-  bytes.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
+  const int needed =
+      WideCharToMultiByte(CP_UTF8, 0, units.data(), size, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, units.data(), size, bytes.data(), needed, nullptr, nullptr);
+  if (bytes.size() > limit) {
+    // Back to the start of the character that the limit cuts.
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    bytes.resize(cut);
+  }
   return bytes;
 }
 

@@ -1,6 +1,5 @@
-// Windows-1252 at the window's boundary: the programs speak its bytes, the W functions speak
-// UTF-16. Code page 1252 by name, never the system's, so a Polish or Russian Windows reads and
-// writes the same bytes as every other side.
+// UTF-8 at the window's boundary: the programs keep their text in it, the W functions speak
+// UTF-16. No code page of the system's takes part, so every Windows shows the same text.
 #pragma once
 
 #include <string>
@@ -8,11 +7,10 @@
 
 namespace chat::win32 {
 
-// Every byte becomes one character; the five bytes Windows-1252 leaves undefined become the
-// control characters of the same number.
-std::wstring FromCp1252(std::string_view bytes);
-// Every character becomes one byte, "?" where Windows-1252 has none (no best fit: "Ł" is not
-// "L"; a surrogate pair is one character). Stops at a zero character and after `limit` bytes.
-std::string ToCp1252(std::wstring_view text, std::size_t limit = std::string::npos);
+// Each byte that is no part of a well-formed sequence becomes U+FFFD, never dropped.
+std::wstring FromUtf8(std::string_view bytes);
+// A surrogate without its partner becomes U+FFFD. Stops at a zero character; past `limit`
+// bytes the text is cut before the character that would not fit whole.
+std::string ToUtf8(std::wstring_view text, std::size_t limit = std::string::npos);
 
 }  // namespace chat::win32

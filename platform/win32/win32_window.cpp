@@ -118,7 +118,7 @@ bool Win32Window::Open(const WindowSpec& spec) {
   MakeFonts();
   const RECT outer =
       win32::OuterRect(Scaled(0, 0, spec.innerWidth, spec.innerHeight), kStyle, dpi_);
-  const std::wstring title = win32::FromCp1252(spec.title);
+  const std::wstring title = win32::FromUtf8(spec.title);
   minInner_ = {spec.minInnerWidth, spec.minInnerHeight};
   // The first size report arrives inside CreateWindowEx, before the controls: it is queued
   // like every later one.
@@ -473,7 +473,7 @@ void Win32Window::SetText(int id, std::string_view text) {
     win32::AppendColoured(c->hwnd, text, 0, c->logSize);
     return;
   }
-  win32::SetWindowText1252(c->hwnd, text);
+  win32::SetWindowTextUtf8(c->hwnd, text);
 }
 
 std::string Win32Window::Text(int id) {
@@ -490,7 +490,7 @@ std::string Win32Window::Text(int id) {
       std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
       SendMessageW(c->hwnd, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
       text.resize(static_cast<std::size_t>(length));
-      return win32::ToCp1252(text, kReadLimit);
+      return win32::ToUtf8(text, kReadLimit);
     }
     case ControlKind::kListBox:
       return "";
@@ -540,7 +540,7 @@ void Win32Window::ClearEntries(int id) {
 void Win32Window::AddEntry(int id, std::string_view text) {
   Control* c = Find(id);
   if (c == nullptr) return;
-  const std::wstring entry = win32::FromCp1252(text);
+  const std::wstring entry = win32::FromUtf8(text);
   const auto value = reinterpret_cast<LPARAM>(entry.c_str());
   if (c->kind == ControlKind::kListBox) SendMessageW(c->hwnd, LB_ADDSTRING, 0, value);
   if (c->kind == ControlKind::kDropDownList) SendMessageW(c->hwnd, CB_ADDSTRING, 0, value);

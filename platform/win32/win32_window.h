@@ -1,6 +1,6 @@
 // The real window on Windows: one top-level window of Win32 controls named by their numbers,
 // a queue that the window procedure fills and NextEvent empties, and the modal dialogs.
-// Texts go through the W functions, converted from and to Windows-1252 at this boundary.
+// Texts go through the W functions, converted from and to UTF-8 at this boundary.
 // Places and sizes, in the seam and in the size reports, are those of the 96-DPI layout;
 // the window scales them to its monitor's DPI.
 #pragma once

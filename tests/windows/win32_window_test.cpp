@@ -469,12 +469,76 @@ TEST_F(Win32WindowTest, ControlsKeepTheirStateAsTheSeamSays) {
   SendMessageA(window.control(client::kAddressField), IPM_CLEARADDRESS, 0, 0);
   EXPECT_EQ(window.Text(client::kAddressField), "0.0.0.0");
 
-  // Windows-1252 bytes in and out, and a read cut at 31,999 characters.
-  window.SetText(client::kInputField, "\xE4\x80\xDF");
-  EXPECT_EQ(window.Text(client::kInputField), "\xE4\x80\xDF");
+  // A read is cut at 31,999 bytes, before a character that would not fit whole.
   SendMessageA(window.control(client::kInputField), EM_LIMITTEXT, 40000, 0);
   window.SetText(client::kInputField, std::string(35000, 'x'));
   EXPECT_EQ(window.Text(client::kInputField).size(), 31999u);
+  window.SetText(client::kInputField, std::string(31997, 'x') + "\U0001F600");
+  EXPECT_EQ(window.Text(client::kInputField), std::string(31997, 'x'));
+  window.SetText(client::kInputField, std::string(31995, 'x') + "\U0001F600");
+  EXPECT_EQ(window.Text(client::kInputField), std::string(31995, 'x') + "\U0001F600");
+}
+
+// What the W functions hold, as UTF-16.
+std::wstring WideText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), text.size())));
+  return text;
+}
+
+std::wstring LogWideText(HWND log) {
+  GETTEXTLENGTHEX count{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const LRESULT length = SendMessageW(log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0);
+  std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+  GETTEXTEX read{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr,
+                 nullptr};
+  text.resize(static_cast<std::size_t>(SendMessageW(
+      log, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&read), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+// Every text the seam hands over arrives in the controls as the characters it spells, and
+// reads back as the same UTF-8; a byte that spells nothing shows as U+FFFD, never vanishes.
+TEST_F(Win32WindowTest, UnicodeCrossesTheSeamBothWays) {
+  client::OpenClientWindow(window);
+  Drain();
+  const struct {
+    const char* text;
+    const wchar_t* shown;
+    const char* read;
+  } kCases[] = {
+      {"\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D \u2013 \u201Eja\u201C",
+       L"\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D \u2013 \u201Eja\u201C",
+       "\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D \u2013 \u201Eja\u201C"},
+      {"\u0141ukasz", L"\u0141ukasz", "\u0141ukasz"},
+      {"Gr\u00FC\u00DFe \u20AC", L"Gr\u00FC\u00DFe \u20AC", "Gr\u00FC\u00DFe \u20AC"},
+      {"J\xFCrgen", L"J\uFFFDrgen", "J\uFFFDrgen"},  // a Windows-1252 byte, not UTF-8
+  };
+  HWND input = window.control(client::kInputField);
+  HWND combo = window.control(client::kRecipientCombo);
+  HWND members = window.control(client::kMembersList);
+  HWND log = window.control(kChatLogId);
+  for (const auto& c : kCases) {
+    window.SetText(client::kInputField, c.text);
+    EXPECT_EQ(WideText(input), c.shown) << c.text;
+    EXPECT_EQ(window.Text(client::kInputField), c.read) << c.text;
+
+    window.ClearEntries(client::kRecipientCombo);
+    window.AddEntry(client::kRecipientCombo, c.text);
+    window.SelectEntry(client::kRecipientCombo, 0);
+    EXPECT_EQ(WideText(combo), c.shown) << c.text;
+    EXPECT_EQ(window.Text(client::kRecipientCombo), c.read) << c.text;
+    window.ClearEntries(client::kMembersList);
+    window.AddEntry(client::kMembersList, c.text);
+    wchar_t member[64] = {};
+    SendMessageW(members, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(member));
+    EXPECT_EQ(std::wstring(member), c.shown) << c.text;
+
+    window.SetText(kChatLogId, "");
+    window.AppendLogText(kChatLogId, c.text, 255);
+    window.AppendOperatorText(kChatLogId, "\n", c.text, ": \u00E4", 255);
+    EXPECT_EQ(LogWideText(log), std::wstring(c.shown) + L"\r" + c.shown + L": \u00E4") << c.text;
+  }
 }
 
 // Ctrl+A selects a field's whole text, so that typing replaces it; the port field takes a
@@ -534,25 +598,60 @@ TEST_F(Win32WindowTest, FieldsTakeCtrlAAndWhatIsPasted) {
   EXPECT_EQ(value, static_cast<DWORD>(MAKEIPADDRESS(192, 168, 0, 255)));
 }
 
-// Windows-1252 by name whatever the system's code page: the 27 letters and signs of 0x80 to
-// 0x9F and the five undefined bytes both ways, "?" for what the code page lacks (one for a
-// surrogate pair, none of the best fits like "L" for "Ł"), and the bound.
-TEST(Win32TextTest, TextsCrossAsWindows1252) {
-  std::string every;
-  for (int byte = 1; byte <= 0xFF; ++byte) every.push_back(static_cast<char>(byte));
-  const std::wstring wide = win32::FromCp1252(every);
-  ASSERT_EQ(wide.size(), every.size());
-  EXPECT_EQ(wide[0x80 - 1], L'\u20AC');
-  EXPECT_EQ(wide[0x84 - 1], L'\u201E');
-  EXPECT_EQ(wide[0x81 - 1], L'\u0081');
-  EXPECT_EQ(wide[0x9D - 1], L'\u009D');
-  EXPECT_EQ(win32::ToCp1252(wide), every);
-  EXPECT_EQ(win32::ToCp1252(L"\u0141\u00F3d\u017A \u201EZitat\u201C \u20AC"),
-            "?\xF3"
-            "d? \x84Zitat\x93 \x80");
-  EXPECT_EQ(win32::ToCp1252(L"a\U0001F600b"), "a?b");
-  EXPECT_EQ(win32::ToCp1252(L"abc\0def"), "abc");
-  EXPECT_EQ(win32::ToCp1252(L"\u00E4\u00F6\u00FC", 2), "\xE4\xF6");
+// The texts a window is made with take the same way: its title and the captions of its table.
+TEST(Win32UnicodeTest, TitlesAndCaptionsAreMadeFromUtf8) {
+  Win32Window other;
+  ASSERT_TRUE(other.Open({"Chat \u2013 \u0141\u00F3d\u017A \u4F60\u597D", 0, 0, 300, 100}));
+  other.CreateControl({1, K::kStaticText, 10, 10, 200, 20, "Teilnehmer \U0001F600"});
+  other.CreateControl({2, K::kPushButton, 10, 40, 100, 24, "Schlie\u00DFen"});
+  EXPECT_EQ(WideText(other.handle()), L"Chat \u2013 \u0141\u00F3d\u017A \u4F60\u597D");
+  EXPECT_EQ(WideText(other.control(1)), L"Teilnehmer \U0001F600");
+  EXPECT_EQ(other.Text(2), "Schlie\u00DFen");
+  other.Close();
+}
+
+// UTF-8 both ways: each ill-formed piece one U+FFFD, a lone surrogate one U+FFFD, a zero
+// character the end, and the bound never inside a sequence or a surrogate pair.
+TEST(Win32TextTest, TextsCrossAsUtf8) {
+  const struct {
+    std::string_view bytes;
+    std::wstring_view wide;
+  } kFrom[] = {
+      {"\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D",
+       L"\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D"},
+      {"a\xFFz", L"a\uFFFDz"},
+      {"\xE4\x80\xDF", L"\uFFFD\uFFFD"},    // Windows-1252's "ä€ß": E4 80 starts a sequence
+      {"end \xF0\x9F\x98", L"end \uFFFD"},  // a sequence cut short
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},        // an overlong "/"
+      {std::string_view("a\0b", 3), std::wstring_view(L"a\0b", 3)},
+  };
+  for (const auto& c : kFrom) {
+    EXPECT_EQ(win32::FromUtf8(c.bytes), c.wide) << ::testing::PrintToString(std::string(c.bytes));
+  }
+  // A surrogate spelled in UTF-8 is no character: U+FFFD only (conversions differ in how
+  // many).
+  const std::wstring surrogate = win32::FromUtf8("\xED\xA0\x80");
+  EXPECT_FALSE(surrogate.empty());
+  EXPECT_EQ(surrogate.find_first_not_of(L'\uFFFD'), std::wstring::npos);
+  const struct {
+    std::wstring_view wide;
+    std::size_t limit;
+    std::string_view bytes;
+  } kTo[] = {
+      {L"\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D \u2013 \u201Eja\u201C", std::string::npos,
+       "\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D \u2013 \u201Eja\u201C"},
+      {L"a\xD800z", std::string::npos, "a\uFFFDz"},  // a high surrogate alone
+      {L"a\xDE00", std::string::npos, "a\uFFFD"},    // a low one alone, at the end
+      {L"abc\0def", std::string::npos, "abc"},
+      {L"ab\U0001F600", 5, "ab"},  // 2 + 4 bytes: cut before the emoji, not in it
+      {L"ab\U0001F600", 6, "ab\U0001F600"},
+      {L"\u00E4\u00F6\u00FC", 3, "\u00E4"},
+      {L"\u4F60\u597D", 5, "\u4F60"},
+      {L"\u4F60", 0, ""},
+  };
+  for (const auto& c : kTo) {
+    EXPECT_EQ(win32::ToUtf8(c.wide, c.limit), c.bytes) << c.limit;
+  }
 }
 
 // Each line of the log in its own colour, read back from the rich edit control.
@@ -567,9 +666,8 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   } kLines[] = {
       {"Program erfolgreich gestartet!", 16777215},
       {"Eigene IP-Adresse: 10.0.0.255", 16728319},
-      {"Gr\xFC\xDF"
-       "e \x80 5",
-       200},
+      {"Gr\u00FC\u00DFe \u20AC 5", 200},
+      {"\u0141\u00F3d\u017A \U0001F600 \u4F60\u597D", 8421631},
       {"", 51200},
       {"Anna: hallo", 6316287},
   };
@@ -580,7 +678,8 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   HWND log = window.control(kChatLogId);
   int start = 0;
   for (const auto& line : kLines) {
-    const int length = static_cast<int>(std::string_view(line.text).size());
+    const std::wstring wide = win32::FromUtf8(line.text);
+    const int length = static_cast<int>(wide.size());
     if (length == 0) {
       ++start;  // an empty line adds only its break
       continue;
@@ -591,10 +690,10 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
     SendMessageA(log, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
     EXPECT_NE(format.dwMask & CFM_COLOR, 0u) << line.text << ": one colour over the line";
     EXPECT_EQ(static_cast<int32_t>(format.crTextColor), ReadableOnBlack(line.colour)) << line.text;
-    char got[256] = {};
-    GETTEXTEX read{sizeof got, GT_SELECTION, 1252, nullptr, nullptr};
-    SendMessageA(log, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&read), reinterpret_cast<LPARAM>(got));
-    EXPECT_STREQ(got, line.text);
+    wchar_t got[256] = {};
+    GETTEXTEX read{sizeof got, GT_SELECTION, 1200, nullptr, nullptr};
+    SendMessageW(log, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&read), reinterpret_cast<LPARAM>(got));
+    EXPECT_EQ(std::wstring(got), wide);
     start += length + 1;  // the rich edit keeps a line break as one CR
   }
   // A line longer than the log is wide leaves the view at its left edge, at the last line.
@@ -609,6 +708,59 @@ TEST_F(Win32WindowTest, LogKeepsOneColourPerLineAndItsBytes) {
   // Fixedsys lacks the euro sign: the first face that has every Windows-1252 character.
   EXPECT_STREQ(font.szFaceName, "Consolas");
   EXPECT_EQ(SendMessageA(log, EM_GETOPTIONS, 0, 0) & ECO_READONLY, ECO_READONLY);
+}
+
+// What the log's monospace face lacks is drawn in a face of the system that has it, and the
+// text after it in the log's face again; a line of Latin letters names no face at all.
+TEST_F(Win32WindowTest, CharactersTheLogsFaceLacksTakeAFaceThatHasThem) {
+  OpenHostWindow(window);
+  ASSERT_TRUE(window.SetLogFont(kChatLogId, {"Consolas", 12}));
+  HWND log = window.control(kChatLogId);
+  window.AppendLogText(kChatLogId, "\u0141\u00F3d\u017A \u4F60\u597D \u20AC \U0001F600 ja", 255);
+  window.AppendLogText(kChatLogId, "\nplain", 255);
+  CHARFORMAT2W own{};
+  own.cbSize = sizeof own;
+  SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&own));
+  const auto faceOf = [&](int from, int to) {
+    SendMessageW(log, EM_SETSEL, from, to);
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    SendMessageW(log, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return (format.dwMask & CFM_FACE) != 0 ? std::wstring(format.szFaceName) : L"(mixed)";
+  };
+  EXPECT_EQ(faceOf(0, 5), own.szFaceName) << "Polish is the log's own";
+  EXPECT_EQ(faceOf(8, 10), own.szFaceName) << "so is what follows a stand-in and its space";
+  EXPECT_EQ(faceOf(13, 15), own.szFaceName);
+  EXPECT_EQ(faceOf(16, 21), own.szFaceName) << "and the next line";
+  HDC screen = GetDC(nullptr);
+  LOGFONTW asked{};
+  asked.lfCharSet = GB2312_CHARSET;
+  bool anyChinese = false;
+  EnumFontFamiliesExW(
+      screen, &asked,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&anyChinese), 0);
+  if (!anyChinese) {
+    ReleaseDC(nullptr, screen);
+    GTEST_SKIP() << "no face here has Chinese";
+  }
+  const std::wstring chinese = faceOf(5, 7);
+  EXPECT_NE(chinese, own.szFaceName);
+  HFONT font =
+      CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, chinese.c_str());
+  HGDIOBJ was = SelectObject(screen, font);
+  WORD glyphs[2] = {};
+  GetGlyphIndicesW(screen, L"\u4F60\u597D", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(screen, was);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  EXPECT_NE(glyphs[0], 0xFFFF) << chinese;
+  EXPECT_NE(glyphs[1], 0xFFFF) << chinese;
+  EXPECT_NE(faceOf(10, 12), own.szFaceName) << "the emoji, a surrogate pair";
 }
 
 // The operator's name bold in black on a box of its colour; what stands around it, and the
@@ -663,12 +815,12 @@ TEST_F(Win32WindowTest, NameBoxGivesTheTextOnReturnAndNothingOnEscape) {
       SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
       selectedFrom = static_cast<int>(from);
       selectedTo = static_cast<int>(to);
-      SetWindowTextA(edit, "J\xFCrgen");
+      SetWindowTextW(edit, L"\u0141ukasz \U0001F600");
       PressKey(edit, VK_RETURN);
     });
     name = window.AskName("Join...", "Name:", "Gast");
   }
-  EXPECT_EQ(name, "J\xFCrgen");
+  EXPECT_EQ(name, "\u0141ukasz \U0001F600");
   EXPECT_TRUE(ownerDisabled);
   EXPECT_EQ(selectedFrom, 0);
   EXPECT_EQ(selectedTo, 4) << "the preset is fully selected";
@@ -759,9 +911,7 @@ TEST_F(Win32WindowTest, LogWrapsAtItsWidthAndSavesEveryLineAsUtf8) {
   HWND log = window.control(kChatLogId);
   EXPECT_EQ(GetWindowLongA(log, GWL_STYLE) & WS_HSCROLL, 0) << "no sideways scrolling";
   AppendLogLine(window, clock.AsClock(),
-                "Gr\xFC\xDF"
-                "e \x80",
-                200, false);
+                "Gr\u00FC\u00DFe \u20AC \u0141\u00F3d\u017A \U0001F600 \u4F60\u597D", 200, false);
   AppendLogLine(window, clock.AsClock(), std::string(6300, 'x'), 255, false);
   std::string words;
   for (int i = 0; i < 60; ++i) words += "Wort" + std::to_string(i) + " ";
@@ -787,10 +937,11 @@ TEST_F(Win32WindowTest, LogWrapsAtItsWidthAndSavesEveryLineAsUtf8) {
   CloseHandle(file);
   DeleteFileW(path.c_str());
   bytes.resize(got);
-  EXPECT_EQ(bytes,
-            "Gr\xC3\xBC\xC3\x9F"
-            "e \xE2\x82\xAC\r\n" +
-                std::string(6300, 'x') + "\r\n" + words + "\r\n");
+  EXPECT_EQ(
+      bytes,
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC \xC5\x81\xC3\xB3\x64\xC5\xBA \xF0\x9F\x98\x80 \xE4\xBD\xA0\xE5\xA5\xBD\r\n" +
+          std::string(6300, 'x') + "\r\n" + words + "\r\n");
   EXPECT_NE(win32::SaveLog(log, std::wstring(folder) + L"kein\\ordner\\da.txt"), L"")
       << "a folder that is not there fails with a reason";
 }

@@ -122,21 +122,29 @@ TEST_F(WindowsNetTest, OwnAddressComesFromAnAdapterNeverLoopback) {
 // Windows sleeps in whole ticks of its system timer, about 15.6 ms unless a program asks
 // for 1 ms; Wine sleeps what is asked, near 1.08 ms, with or without. The pacer's sleeps of a
 // few milliseconds depend on the finer timer, so the request itself is checked here.
-// The user's hive keeps the bytes as they are, also those above 127, and a second store of
-// the same program reads what the first wrote.
+// The user's hive keeps the characters the UTF-8 spells, as the registry's own UTF-16 that
+// other programs read too, and a second store of the same program reads what the first wrote.
 TEST(WindowsSettingsTest, WhatOneStoreWritesTheNextReadsFromTheUsersHive) {
   constexpr const char* kKey = "Software\\chatsettingstest";
   RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
   {
     const Settings first = UserSettings("chatsettingstest");
     EXPECT_EQ(first.read("name"), std::nullopt);
-    first.write("name", "J\xF6rg \x80");
+    first.write("name", "\u0141ukasz \U0001F600 \u4F60\u597D \u20AC");
     first.write("port", "6666");
     first.write("port", "7777");
+    first.write("empty", "");
   }
   const Settings next = UserSettings("chatsettingstest");
-  EXPECT_EQ(next.read("name"), "J\xF6rg \x80");
+  EXPECT_EQ(next.read("name"), "\u0141ukasz \U0001F600 \u4F60\u597D \u20AC");
+  wchar_t kept[64] = {};
+  DWORD size = sizeof kept;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\chatsettingstest", L"name", RRF_RT_REG_SZ,
+                         nullptr, kept, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(kept), L"\u0141ukasz \U0001F600 \u4F60\u597D \u20AC");
   EXPECT_EQ(next.read("port"), "7777");
+  EXPECT_EQ(next.read("empty"), "") << "kept, and empty";
   EXPECT_EQ(next.read("colour"), std::nullopt);
   EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kKey), ERROR_SUCCESS) << "kept where it belongs";
 }

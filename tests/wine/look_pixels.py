@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Reads a screenshot region for the look test: `pitch FILE X Y W H` prints the distance
-between the tops of the first two lines of text; `euro FILE X Y W H` checks that the last
-character of the last line is drawn as a glyph and not as the empty box or block a font shows
-for a character it lacks: the box's right edge is lit over its whole height, the euro sign's
-(an open C) only at its top and bottom."""
+between the tops of the first two lines of text; `glyph FILE X Y W H` checks that the last
+character of the last line (its rightmost stroke group) is drawn as a glyph and not as the
+empty box a font shows for a character it lacks: four lit edges around an empty inside, where
+the euro sign, a round face and a Chinese character have strokes inside or open sides."""
 import subprocess
 import sys
 
@@ -49,10 +49,24 @@ def main():
         return
     top, bottom = lines[-1]
     columns = [any(lit[r][c] for r in range(top, bottom)) for c in range(w)]
-    right = max(c for c in range(w) if columns[c])
-    lit_rows = sum(lit[r][right] for r in range(top, bottom))
-    print(f"{lit_rows} of {bottom - top} rows lit at the right edge")
-    if lit_rows * 10 >= (bottom - top) * 6:
+    # The rightmost group of lit columns; one at most two columns wide is the caret, not ink.
+    groups = runs(columns)
+    while len(groups) > 1 and groups[-1][1] - groups[-1][0] <= 2:
+        groups.pop()
+    left, right = groups[-1][0], groups[-1][1] - 1
+    ink = [r for r in range(top, bottom) if any(lit[r][c] for c in range(left, right + 1))]
+    t, b = ink[0], ink[-1]
+    height, width = b - t + 1, right - left + 1
+    edges = [sum(lit[r][left] for r in range(t, b + 1)) / height,
+             sum(lit[r][right] for r in range(t, b + 1)) / height,
+             sum(lit[t][c] for c in range(left, right + 1)) / width,
+             sum(lit[b][c] for c in range(left, right + 1)) / width]
+    inside = [lit[r][c] for r in range(t + 2, b - 1) for c in range(left + 2, right - 1)]
+    filled = sum(inside) / len(inside) if inside else 1.0
+    print(f"last character {width}x{height}: edges lit {', '.join(f'{e:.0%}' for e in edges)}, "
+          f"inside {filled:.0%}")
+    # The box of a missing character: four lit edges around an empty inside.
+    if min(edges) >= 0.6 and filled < 0.1:
         sys.exit("the last character looks like a box")
 
 

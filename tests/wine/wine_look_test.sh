@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # How chathost.exe and chatclient.exe look and take keys under Wine: the resources in the .exe
 # files; both windows and the log's line pitch at 96 and at 144 DPI (a copy of the prefix with
-# LogPixels 144); Ctrl+A, Ctrl+V and Ctrl+C in the port and address fields; and a line pasted
-# into chatclient.exe under a Polish locale (code page 1250) that a raw participant must read
-# as Windows-1252, its euro sign drawn as a glyph in the host's log. Screenshots go to OUT.
+# LogPixels 144); Ctrl+A, Ctrl+V and Ctrl+C in the port and address fields; a line pasted
+# into chatclient.exe under a Polish locale (code page 1250) that shows intact in the host's
+# log, its euro sign drawn as a glyph, and that a raw participant reads translated to
+# Windows-1252; and Polish, an emoji and Chinese through the host back into the client's log,
+# each drawn as a glyph. Screenshots go to OUT.
 # usage: wine_look_test.sh CHATHOST_EXE CHATCLIENT_EXE PARTICIPANT OUT
 #          (DISPLAY and WINEPREFIX set up by run_wine_tests.sh, a screen of 1000x1100 or more)
 set -uo pipefail
@@ -175,14 +177,46 @@ xdotool key Return
 wait_for 200 has "BOOT|CLIENT_NEW|Anna|" || fail "Anna did not join"
 w_paste_into "$anna" 300 330 "Łódź „Zitat“ €"
 xdotool key Return
-line=$(printf 'Anna: ?\xf3d? \x84Zitat\x93 \x80')
-wait_for 100 has "$line" || fail "Anna's line did not arrive as Windows-1252"
-wait_for 50 w_log_has "$host" 400 300 "Anna: ?ód? „Zitat“ €" || fail "the host's log lacks it"
+# The old peer gets the nearest letters where Windows-1252 has none: "Ł" as "L", "ź" as "z".
+line=$(printf 'Anna: L\xf3dz ')
+wait_for 100 has "$line" || fail "Anna's line did not arrive translated to Windows-1252"
+wait_for 50 w_log_has "$host" 400 300 "Anna: Łódź „Zitat“ €" || fail "the host's log lacks it"
 w_click "$host" 400 600
 sleep 0.3
 x_snapshot "$work/euro" "$host"
-pixels euro "$work/euro.png" $((205 + w_dx)) $((12 + w_dy)) 420 200 ||
+pixels glyph "$work/euro.png" $((205 + w_dx)) $((12 + w_dy)) 420 200 ||
   fail "the euro sign in the host's log is no glyph"
 
+# Polish, an emoji and Chinese: relayed by the host, shown in the client's log as they were
+# written and drawn as glyphs, not as the boxes of characters the fonts lack.
+unicode="Łódź 😀 你好 – „ja“"
+w_paste_into "$anna" 300 330 "$unicode"
+xdotool key Return
+wait_for 100 w_log_has "$anna" 400 100 "Anna: $unicode" || fail "the client's log lacks $unicode"
+wait_for 50 w_log_has "$host" 400 300 "Anna: $unicode" || fail "the host's log lacks $unicode"
+w_click "$anna" 400 290
+sleep 0.3
+x_snapshot "$out/wine_chatclient_unicode" "$anna"
+# Each on a line of its own, so that it is the last character there.
+for glyph in 好 😀; do
+  w_paste_into "$anna" 300 330 "$glyph"
+  xdotool key Return
+  wait_for 100 w_log_has "$anna" 400 100 "Anna: $glyph" || fail "the client's log lacks $glyph"
+  w_click "$anna" 400 290
+  sleep 0.3
+  x_snapshot "$work/glyph" "$anna"
+  pixels glyph "$work/glyph.png" $((205 + w_dx)) $((12 + w_dy)) 420 280 ||
+    fail "$glyph in the client's log is no glyph"
+done
+# The check itself: a character of the private use area, which no font here has, is a box.
+w_paste_into "$anna" 300 330 $'\xee\x80\x80'
+xdotool key Return
+wait_for 100 w_log_has "$anna" 400 100 $'Anna: \xee\x80\x80' || fail "the client's log lacks U+E000"
+w_click "$anna" 400 290
+sleep 0.3
+x_snapshot "$work/glyph" "$anna"
+pixels glyph "$work/glyph.png" $((205 + w_dx)) $((12 + w_dy)) 420 280 &&
+  fail "the glyph check did not see the box of U+E000"
+
 w_stop_server
-echo "PASS: resources, 96 and 144 DPI (pitch ${pitch[96]} and ${pitch[144]}), the fields' keys, code page 1250 as Windows-1252"
+echo "PASS: resources, 96 and 144 DPI (pitch ${pitch[96]} and ${pitch[144]}), the fields' keys, code page 1250 as UTF-8, $unicode in the client's log"

@@ -2,7 +2,8 @@
 # chathost.exe and chatclient.exe under Wine, driven like a user at the controls' places: the
 # start-up lines and their colours, the operator opens a server, chatclient.exe joins through
 # the name box and the colour dialog, the Linux chatclient joins too, all three write and
-# read each other (a non-ASCII line pasted in), the operator kicks chatclient.exe, and both
+# read each other (a line with umlauts pasted in; Polish, an emoji and Chinese between the two
+# clients, intact in the Win32 and the Qt window), the operator kicks chatclient.exe, and both
 # programs close from their windows with exit code 0. A raw participant watches the wire.
 # usage: wine_programs_test.sh CHATHOST_EXE CHATCLIENT_EXE LINUX_CHATCLIENT PARTICIPANT
 #          X_CLOSE_WINDOW OUTPUT_DIR      (DISPLAY and WINEPREFIX set up by run_wine_tests.sh)
@@ -109,6 +110,21 @@ xdotool key Return
 wait_for 100 has "Host: Hallo vom Host" || fail "the operator's line did not go out"
 wait_for 50 w_log_has "$anna" 400 100 "Host: Hallo vom Host" || fail "Anna's log lacks the host"
 wait_for 50 q_log_has "$bob" 400 100 "Host: Hallo vom Host" || fail "Bob's log lacks the host"
+# Polish, an emoji and Chinese from Bob through chathost.exe: intact in Anna's Win32 log and
+# in the host's; Anna's answer intact in Bob's Qt log; the raw participant, an old peer, gets
+# them translated to Windows-1252 ("Ł" as "L", "ź" as "z").
+unicode="Łódź 😀 你好 – „ja“"
+printf %s "$unicode" | xclip -selection clipboard -i
+click "$bob" 300 330
+xdotool key --clearmodifiers ctrl+a ctrl+v
+click "$bob" 40 330
+wait_for 100 w_log_has "$anna" 400 100 "Bob: $unicode" || fail "Anna's log lacks Bob's $unicode"
+wait_for 50 w_log_has "$host" 400 300 "Bob: $unicode" || fail "the host's log lacks $unicode"
+wait_for 50 has "$(printf 'Bob: L\xf3dz ')" || fail "the participant did not get Bob's line translated"
+w_paste_into "$anna" 300 330 "你好 Bob, $unicode"
+xdotool key Return
+wait_for 100 q_log_has "$bob" 400 100 "Anna: 你好 Bob, $unicode" ||
+  fail "Bob's log lacks Anna's $unicode"
 # Clicks below the lines take the Linux copy's selection off them for the pictures.
 click "$bob" 400 280
 # Clicks below the lines take the copies' selections off them for the pictures.

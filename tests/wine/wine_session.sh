@@ -69,7 +69,7 @@ w_type_into() {
   xdotool type --delay 20 "$4"
 }
 
-# w_paste_into WINDOW X Y TEXT: puts TEXT (UTF-8 here, Windows-1252 in the program) into the
+# w_paste_into WINDOW X Y TEXT: puts TEXT (UTF-8, as the program takes it too) into the
 # edit field under the point through the clipboard; xdotool cannot type it reliably.
 w_paste_into() {
   printf %s "$4" | xclip -selection clipboard -i
