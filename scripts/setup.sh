@@ -5,7 +5,8 @@
 # comparison included.
 set -euo pipefail
 
-# The two fonts beside DejaVu draw Chinese, Japanese and Korean text and emoji.
+# The two fonts beside DejaVu draw Chinese, Japanese and Korean text and emoji (under Wine
+# too, where the Windows log's stand-in faces find them).
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-wqy-microhei fonts-symbola
@@ -20,9 +21,6 @@ test_packages=(
   libxtst-dev libxdamage-dev libxfixes-dev
   g++-mingw-w64-x86-64-posix icoutils wine wine64 fonts-wine fonts-liberation xclip zip locales
   iproute2
-  # Faces with Chinese and with emoji, small ones, that the Windows log's stand-ins find under
-  # Wine (Wine's rich edit binds no fonts itself).
-  fonts-wqy-microhei fonts-symbola
 )
 # The harness beside ngIRCd is Python and reads the listening sockets with ss; the peer
 # comparison runs the host on its Qt window under Xvfb.

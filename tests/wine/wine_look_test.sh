@@ -197,7 +197,8 @@ wait_for 50 w_log_has "$host" 400 300 "Anna: $unicode" || fail "the host's log l
 w_click "$anna" 400 290
 sleep 0.3
 x_snapshot "$out/wine_chatclient_unicode" "$anna"
-# Each on a line of its own, so that it is the last character there.
+# Each on a line of its own, so that it is the last character there; the region is the
+# client's whole log, so that its last line is never cut at the region's foot.
 for glyph in 好 😀; do
   w_paste_into "$anna" 300 330 "$glyph"
   xdotool key Return
@@ -205,7 +206,7 @@ for glyph in 好 😀; do
   w_click "$anna" 400 290
   sleep 0.3
   x_snapshot "$work/glyph" "$anna"
-  pixels glyph "$work/glyph.png" $((205 + w_dx)) $((12 + w_dy)) 420 280 ||
+  pixels glyph "$work/glyph.png" $((205 + w_dx)) $((12 + w_dy)) 420 296 ||
     fail "$glyph in the client's log is no glyph"
 done
 # The check itself: a character of the private use area, which no font here has, is a box.
@@ -215,7 +216,7 @@ wait_for 100 w_log_has "$anna" 400 100 $'Anna: \xee\x80\x80' || fail "the client
 w_click "$anna" 400 290
 sleep 0.3
 x_snapshot "$work/glyph" "$anna"
-pixels glyph "$work/glyph.png" $((205 + w_dx)) $((12 + w_dy)) 420 280 &&
+pixels glyph "$work/glyph.png" $((205 + w_dx)) $((12 + w_dy)) 420 296 &&
   fail "the glyph check did not see the box of U+E000"
 
 w_stop_server
