@@ -9,9 +9,14 @@
 namespace chat {
 namespace {
 
-// At most `most` bytes, cut between two characters, well-formed, and no separator or control.
+// Well-formed UTF-8 of at most `most` bytes, cut between two characters.
+std::string Readable(std::string_view text, std::size_t most) {
+  return std::string(Utf8Prefix(ValidUtf8(text), most));
+}
+
+// Readable, and no separator or control.
 std::string Cleaned(std::string_view text, std::size_t most) {
-  std::string out = ValidUtf8(Utf8Prefix(text, most));
+  std::string out = Readable(text, most);
   for (char& c : out) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '|' || byte < 0x20 || byte == 0x7F) c = '_';
@@ -99,9 +104,9 @@ std::optional<HostFacts> ReadAnswer(std::string_view datagram) {
   if (version.empty() || version.size() > kMostVersionBytes || !Plain(version)) {
     return std::nullopt;
   }
-  return HostFacts{std::string(name), std::string(address),
+  return HostFacts{Readable(name, kMostNameBytes), std::string(address),
                    static_cast<uint16_t>(ParseDecimal(port)), ParseDecimal(present),
-                   std::string(version)};
+                   Readable(version, kMostVersionBytes)};
 }
 
 bool AnswerLimiter::MayAnswer(uint32_t asker, uint32_t now) {
