@@ -122,12 +122,13 @@ done
 
 status=0
 run() {
-  local before after
+  local before after start=$SECONDS
   before=$(frames)
   ip netns exec "$peer_ns" "$tool" "$1" "$host_address" "$port" "$lines" || status=1
   after=$(frames)
   echo "frames: $(($(cut -d' ' -f1 <<<"$after") - $(cut -d' ' -f1 <<<"$before"))) received," \
-    "$(($(cut -d' ' -f2 <<<"$after") - $(cut -d' ' -f2 <<<"$before"))) of them dropped"
+    "$(($(cut -d' ' -f2 <<<"$after") - $(cut -d' ' -f2 <<<"$before"))) of them dropped;" \
+    "$((SECONDS - start)) s"
 }
 if [ "$wire" != old ]; then
   echo "== our clients, through our host, on the dialect"

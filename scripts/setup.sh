@@ -21,10 +21,12 @@ test_packages=(
   iproute2
 )
 # The harness beside ngIRCd is Python and reads the listening sockets with ss; the peer
-# comparison runs the host on its Qt window under Xvfb.
+# comparison runs the host on its Qt window under Xvfb; the lossy link is made of a VDE hub,
+# a wirefilter and nftables, and measured by ping.
 bench_packages=(
   "${run_packages[@]}"
   libbenchmark-dev libgtest-dev ngircd python3 iproute2 xvfb
+  vde2 nftables iputils-ping
 )
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
