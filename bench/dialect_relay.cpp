@@ -187,18 +187,28 @@ constexpr std::size_t kSizes[] = {1500, 3000, 10240};
 int Link(const std::string& address, uint16_t port, int lines) {
   client::testing::ClientRun writer(1);
   client::testing::ClientRun reader(2);
-  // Joined as its user would, to the host's address (ClientRun::Join knows only loopback).
+  // Joined as its user would, to the host's address (ClientRun::Join knows only loopback),
+  // and again when it failed: a "DATA?" late on a slow link ends a try.
+  const std::string where = "Server " + address + " bei Port " + std::to_string(port);
+  const std::string joined = "Konnte Verbindung zu " + where + " aufbauen!";
+  const std::string failed = "Konnte keine Verbindung zu " + where + " aufbauen!";
   const auto join = [&](client::testing::ClientRun& run, const char* name, ColourNumber colour) {
     run.Start();
     run.Settle();  // its window opened on its presets, which the address replaces
     run.window.SetText(client::kAddressField, address);
     run.window.SetText(client::kPortField, std::to_string(port));
-    run.window.QueueName(name);
-    run.window.QueueColour(colour);
-    run.window.Click(client::kJoinButton);
-    const std::string joined = "Konnte Verbindung zu Server " + address + " bei Port " +
-                               std::to_string(port) + " aufbauen!";
-    return WaitUntil([&] { return run.CountLines(joined) == 1; });
+    for (int tries = 1; tries <= 5; ++tries) {
+      run.window.QueueName(name);
+      run.window.QueueColour(colour);
+      run.window.Click(client::kJoinButton);
+      WaitUntil([&] { return run.CountLines(joined) + run.CountLines(failed) == tries; },
+                std::chrono::seconds(15));
+      if (run.CountLines(joined) == 1) {
+        std::printf("%s joined at try %d\n", name, tries);
+        return true;
+      }
+    }
+    return false;
   };
   if (!join(writer, "Schreiber", 255) || !join(reader, "Leser", 65280)) return 1;
   WaitUntil([&] { return reader.Recipients().size() == 2; });

@@ -4,8 +4,9 @@
 # each namespace with a VDE hub behind the host's and a wirefilter between the hub and the
 # clients' tap, which delays each frame both ways; nftables drops LOSS percent of the frames
 # each end receives. LINES lines each of 1.5, 3 and 10 KB go from one client to the other;
-# every one must arrive whole, once, in order. The link's round trip is measured first.
-# Needs root (namespaces, taps) and vde2, nftables and ping.
+# every one must arrive whole, once, in order (the old wire is shown, not judged). The link's
+# round trip is measured first. Needs root (namespaces, taps) and vde2, nftables and ping;
+# exits 77 where it cannot run.
 # usage: lossy_link.sh DIALECT_RELAY [LINES] [LOSS] [SHAPE] [WIRE]
 #   SHAPE  jitter: 5 ms each way, 20 ms jitter (the default)
 #          bursts: the same, and now and then a burst of 80 ms each way
@@ -19,37 +20,53 @@ shape=${4:-jitter}
 wire=${5:-ours}
 case $shape in jitter | bursts) ;; *) echo "lossy_link.sh: no link shape $shape" >&2; exit 2 ;; esac
 case $wire in ours | old | both) ;; *) echo "lossy_link.sh: no wire $wire" >&2; exit 2 ;; esac
-for command in vde_switch wirefilter nft ping; do
-  command -v "$command" >/dev/null || { echo "lossy_link.sh: $command is missing" >&2; exit 2; }
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "network namespaces and taps need root"
+for command in ip vde_switch wirefilter nft ping; do
+  command -v "$command" >/dev/null || skip "$command is missing (scripts/setup.sh installs it)"
 done
+[ -c /dev/net/tun ] || skip "no /dev/net/tun for the taps"
 
-host_ns=lanchat-lossy-host
-peer_ns=lanchat-lossy-peer
+# Names of this run alone: other runs may use the link at the same time.
+host_ns=lanchat-lossy-$$-host
+peer_ns=lanchat-lossy-$$-peer
 host_address=10.77.0.1
 port=6666
 dir=
 
-# Everything this run started lives in its two namespaces: ending those processes (by their
+# Everything a run started lives in its two namespaces: ending those processes (by their
 # ids) lets their taps go, and the namespaces go after them.
-cleanup() {
+remove() {
   local ns pids
-  for ns in "$peer_ns" "$host_ns"; do
+  for ns in "$@"; do
     pids=$(ip netns pids "$ns" 2>/dev/null || true)
     [ -z "$pids" ] || kill $pids 2>/dev/null || true
   done
   for _ in $(seq 50); do
-    [ -z "$(ip netns pids "$peer_ns" 2>/dev/null)$(ip netns pids "$host_ns" 2>/dev/null)" ] && break
+    pids=
+    for ns in "$@"; do pids+=$(ip netns pids "$ns" 2>/dev/null || true); done
+    [ -z "$pids" ] && break
     sleep 0.1
   done
-  ip netns del "$peer_ns" 2>/dev/null || true
-  ip netns del "$host_ns" 2>/dev/null || true
+  for ns in "$@"; do ip netns del "$ns" 2>/dev/null || true; done
+}
+cleanup() {
+  remove "$peer_ns" "$host_ns"
   [ -z "$dir" ] || rm -rf "$dir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
-cleanup # what an earlier run left behind
+# What a run that could not clean up left behind: its script is gone.
+for ns in $(ip netns list | awk '{ print $1 }' | grep '^lanchat-lossy-' || true); do
+  owner=${ns#lanchat-lossy-}
+  owner=${owner%%-*}
+  [[ $owner =~ ^[0-9]+$ ]] && kill -0 "$owner" 2>/dev/null || remove "$ns"
+done
 dir=$(mktemp -d /tmp/lanchat-lossy.XXXXXX)
-ip netns add "$host_ns"
+ip netns add "$host_ns" 2>/dev/null || skip "no network namespace can be made here"
 ip netns add "$peer_ns"
 
 # The hub makes the host's tap; the wirefilter joins it to the clients' tap, which it makes.
@@ -124,7 +141,9 @@ status=0
 run() {
   local before after start=$SECONDS
   before=$(frames)
-  ip netns exec "$peer_ns" "$tool" "$1" "$host_address" "$port" "$lines" || status=1
+  if ! ip netns exec "$peer_ns" "$tool" "$1" "$host_address" "$port" "$lines"; then
+    [ "$1" = --old-link ] || status=1
+  fi
   after=$(frames)
   echo "frames: $(($(cut -d' ' -f1 <<<"$after") - $(cut -d' ' -f1 <<<"$before"))) received," \
     "$(($(cut -d' ' -f2 <<<"$after") - $(cut -d' ' -f2 <<<"$before"))) of them dropped;" \

@@ -13,7 +13,7 @@ test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick iproute2 nftables
+  xvfb xdotool x11-utils imagemagick iproute2 nftables vde2 iputils-ping
   at-spi2-core python3-pyatspi dbus-x11 orca
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
