@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -113,8 +112,8 @@ int Serve(uint16_t port) {
 }
 
 // What reached the reader of the lines `sent` ("WRITER: SIZE-INDEX-letters", `prefix` up to
-// INDEX), told from the lines it showed in order: a shortened line of ours is a cut one, and so is
-// a message it could not read ("Error in Message!", what is left of a cut).
+// INDEX), told from the lines it showed in order: a shortened line of ours is a cut one; a
+// message it could not read ("Error in Message!", the rest of a cut) belongs to no line.
 struct Tally {
   int whole = 0;  // whole, once
   int cut = 0;    // of which only a shortened line came
@@ -151,19 +150,20 @@ Tally Count(const std::vector<std::string>& sent, const std::string& prefix,
     }
   }
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    if (whole[i] == 1)
+    if (whole[i] == 1) {
       ++tally.whole;
-    else if (whole[i] > 1)
+    } else if (whole[i] > 1) {
       ++tally.twice;
-    else if (cut[i] > 0)
+    } else if (cut[i] > 0) {
       ++tally.cut;
-    else
+    } else {
       ++tally.lost;
+    }
   }
   return tally;
 }
 
-// The line INDEX of SIZE bytes, and its failures as the bench counts them.
+// The line INDEX of SIZE bytes: size and index up front, then one letter.
 std::string LineText(std::size_t size, int index) {
   std::string text = std::to_string(size) + "-" + std::to_string(index) + "-";
   text += std::string(size - text.size(), static_cast<char>('a' + index % 26));
@@ -175,6 +175,7 @@ void PrintHeader() {
               "twice", "other", "order");
 }
 
+// One size's row; what failed, as the run counts it.
 int Print(std::size_t size, int lines, const Tally& tally) {
   std::printf("%-7zu %6d %6d %6d %6d %6d %6d %6s\n", size, lines, tally.whole, tally.cut,
               tally.lost, tally.twice, tally.other, tally.inOrder ? "kept" : "broken");
