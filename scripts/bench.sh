@@ -3,8 +3,9 @@
 # room's sweep, the logins beside a room, hostile peers, the throughput and idle tools, then every Google
 # Benchmark program. `bench.sh load relay` runs only those; `bench.sh peer` runs the host's
 # fan-out beside ngIRCd's, through the harness in $NGIRCD_HARNESS (by default peer-ngircd in
-# the shared folder beside the repository). The figures go to stdout and to
-# build-bench/results/.
+# the shared folder beside the repository); `bench.sh lossy` (root) runs our programs and the
+# old wire across a slow, jittery, lossy link (bench/lossy_link.sh). The figures go to stdout
+# and to build-bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-bench
@@ -61,8 +62,14 @@ for name in "${chosen[@]}"; do
     "$dir/bench/$target" --size 50 --rates 250,500,750,1000,1500,2000 --seconds 20 |
       tee "$dir/results/$target.txt"
   elif [ "$name" = lossy ]; then
-    # Two network namespaces joined by a lossy link: needs root.
-    bash bench/lossy_link.sh "$dir/bench/$target" 200 1 | tee "$dir/results/lossy_link.txt"
+    # Two network namespaces joined by a slow, jittery, lossy link: needs root. Our clients,
+    # then two peers on the old wire, at 1% and 5% loss, and at 1% with delay bursts.
+    : >"$dir/results/lossy_link.txt"
+    for link in "1 jitter" "5 jitter" "1 bursts"; do
+      read -r loss shape <<<"$link"
+      bash bench/lossy_link.sh "$dir/bench/$target" 200 "$loss" "$shape" both |
+        tee -a "$dir/results/lossy_link.txt"
+    done
   elif [ "$name" = dialect ]; then
     "$dir/bench/$target" 200 250 | tee "$dir/results/$target.txt"
   elif [ "$name" = idle ]; then

@@ -15,7 +15,7 @@ test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick iproute2 nftables
+  xvfb xdotool x11-utils imagemagick iproute2 nftables vde2 iputils-ping
   at-spi2-core python3-pyatspi dbus-x11 orca
   desktop-file-utils dpkg-dev file strace librsvg2-bin libx11-dev lintian appstream man-db
   libxtst-dev libxdamage-dev libxfixes-dev
@@ -23,10 +23,12 @@ test_packages=(
   iproute2
 )
 # The harness beside ngIRCd is Python and reads the listening sockets with ss; the peer
-# comparison runs the host on its Qt window under Xvfb.
+# comparison runs the host on its Qt window under Xvfb; the lossy link is made of a VDE hub,
+# a wirefilter and nftables, and measured by ping.
 bench_packages=(
   "${run_packages[@]}"
   libbenchmark-dev libgtest-dev ngircd python3 iproute2 xvfb
+  vde2 nftables iputils-ping
 )
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
