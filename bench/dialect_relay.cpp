@@ -78,10 +78,13 @@ int Run(int lines, int fill) {
         const std::string text = std::to_string(i) + std::string(size - 8, 'x');
         const std::string message = "MESSAGE|" + text;
         const std::string shown = name + ": " + text;
-        const int before = reader.CountLines(shown);
         const Clock::time_point start = Clock::now();
         writer.Send(dialect ? FramedMessage(message) : message);
-        if (!WaitUntil([&] { return reader.CountLines(shown) > before; })) return 1;
+        // The line is the log's last (its number makes it unlike the one before); a look at
+        // the end alone, so that the reader's own cost does not grow with the log.
+        if (!WaitUntil([&] { return reader.window.LogEndsWith(kChatLogId, shown); })) {
+          return 1;
+        }
         took.push_back(Ms(Clock::now() - start));
         writer.Take();
       }

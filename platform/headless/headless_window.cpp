@@ -638,6 +638,12 @@ HeadlessLog HeadlessWindow::Log(int id) const {
   return e == nullptr ? HeadlessLog{} : e->log;
 }
 
+bool HeadlessWindow::LogEndsWith(int id, std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  const Entry* e = FindLog(id);
+  return e != nullptr && std::string_view(e->log.plainText).ends_with(text);
+}
+
 std::vector<int> HeadlessWindow::Shortcuts() const {
   std::lock_guard lock(mutex_);
   return shortcuts_;

@@ -178,6 +178,8 @@ class HeadlessWindow final : public Window {
   std::optional<HeadlessControl> Control(int id) const;
   std::vector<int> ControlIds() const;  // in creation order
   HeadlessLog Log(int id) const;        // an empty record when there is no such log
+  // Whether the log's text ends in `text`: a look that costs no copy of a long log.
+  bool LogEndsWith(int id, std::string_view text) const;
   std::vector<int> Shortcuts() const;
   std::vector<HeadlessDialog> Dialogs() const;
   int PendingEvents() const;
