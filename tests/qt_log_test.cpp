@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -165,6 +166,56 @@ TEST_F(QtLogTest, ABatchPutsItsLinesInAtItsEndAsOneEdit) {
   EXPECT_TRUE(window_.Text(kTableLog).ends_with("\nvor dem Dialog"))
       << "a paint in the middle of a pass shows what it logged so far";
   window_.EndLogBatch();
+}
+
+// Lines put in at the end draw the rows they take and scroll what is there; what the screen
+// then shows is what a drawing of the whole log shows.
+TEST_F(QtLogTest, LinesAtTheEndDrawTheirRowsAndTheScreenMatchesAWholeDrawing) {
+  AppendLines(window_, 300, "line ");
+  QWidget* viewport = log_->viewport();
+  QRegion painted;
+  struct PaintWatch : QObject {
+    QRegion* region;
+    explicit PaintWatch(QRegion* r) : region(r) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) *region += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } watch(&painted);
+  viewport->installEventFilter(&watch);
+  const auto drawPending = [&] {
+    painted = QRegion();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+  };
+  drawPending();
+  const QScrollBar* bar = log_->verticalScrollBar();
+  for (int i = 0; i < 3; ++i) {
+    window_.BeginLogBatch();
+    window_.AppendLogText(kTableLog, "\nneu " + std::to_string(i), 200);
+    window_.ScrollLogToEnd(kTableLog);
+    window_.EndLogBatch();
+    drawPending();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    ASSERT_FALSE(painted.isEmpty()) << i;
+    EXPECT_LT(painted.boundingRect().height(), viewport->height() / 4) << i;
+  }
+  // A line that goes on the last one draws that one too.
+  window_.AppendLogText(kTableLog, " und weiter", 0xFF0000);
+  drawPending();
+  EXPECT_FALSE(painted.isEmpty());
+  viewport->removeEventFilter(&watch);
+
+  const QRect place(viewport->mapTo(log_->window(), QPoint(0, 0)), viewport->size());
+  const QImage shown =
+      log_->screen()
+          ->grabWindow(log_->window()->winId(), place.x(), place.y(), place.width(), place.height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+  const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), whole.size());
+  EXPECT_TRUE(shown == whole) << "the screen shows what a whole drawing shows";
 }
 
 TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {

@@ -5,7 +5,9 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -14,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShortcut;
-class QTextBlock;
 class QTextCursor;
 
 namespace chat {
@@ -77,10 +78,23 @@ class LogView final : public QPlainTextEdit {
   void DropOldest();
   static void InsertInPieces(QTextCursor& cursor, const QString& line,
                              const QTextCharFormat& format);
+  // The row of the viewport where the block starts: 0 above the view, -1 below it.
+  int TopRowOf(const QTextBlock& wanted) const;
+  // Draws the viewport again from the block down.
+  void DrawFrom(const QTextBlock& block);
+  void HoldBarPaint();
 
   // Marks the blocks that go on the line before them.
   static constexpr int kContinuesProperty = QTextFormat::UserProperty + 1;
 
+  class Layout;
+  Layout* layout_ = nullptr;
+  // The scroll bar changes with every added line and is drawn whole each time: while lines
+  // come, at most once a period, the latest state at its end.
+  static constexpr int kBarPaintMs = 200;
+  QTimer barPaint_;
+  bool barHeld_ = false;
+  QTextBlock fresh_;  // the first block the latest append changed, until it is in view
   bool following_ = true;
   bool appending_ = false;  // our own inserts move the scroll bar, the reader did not
   int unseen_ = 0;
