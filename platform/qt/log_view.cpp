@@ -181,9 +181,10 @@ void LogView::AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>&
   const bool onLast = runs.empty() || !(runs.front().first.startsWith(u'\n') ||
                                         runs.front().first.startsWith(u'\r'));
   QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
   layout_->appending = true;
+  // Moved inside the edit, the cursor does not lay out the last block to find its column.
   cursor.beginEditBlock();
+  cursor.movePosition(QTextCursor::End);
   for (const auto& [text, format] : runs) {
     // Breaks as insertText reads them: CR LF, CR or LF.
     QString broken = text;
