@@ -193,9 +193,7 @@ void HoldSends(ServerNetwork& server) {
     const int helpers = SendingHelpersFor(CoresForSendingThreads());
     if (helpers > 0) server.pool = std::make_unique<SendPool>(helpers);
   }
-  // A room the helpers would not share sends as it goes: its first line is out before the
-  // rest of the step.
-  if (server.pool == nullptr || server.count < static_cast<int>(kSendsSharedFrom)) return;
+  if (server.pool == nullptr) return;
   server.sendsHeld = true;
   for (Connection& c : server.slots) c.sendsHeld = c.id != kFreeSlot;
 }

@@ -66,8 +66,7 @@ ConnectionId EventConnection(const ServerNetwork& server);
 // read, or kNothing.
 ReadOutcome ReadIfSaid(ServerNetwork& server, ConnectionId connection, uint32_t now);
 // From here the slots' sends only queue, until FlushHeldSends hands them all over at once on
-// the sending threads. Does nothing where there are none (one core) or for a room smaller than
-// they share (kSendsSharedFrom, core/send_pool.h): sends go out as made.
+// the sending threads. Does nothing where there are none (one core): sends go out as made.
 void HoldSends(ServerNetwork& server);
 // Hands over what was queued since HoldSends, each connection's bytes in order, and closes
 // the slots the host is done with whose queue is out; sends go out as made again.

@@ -41,11 +41,10 @@ TEST(SendPoolTest, HelpersFollowTheCores) {
 
 class SendPoolRoomTest : public ::testing::Test {
  protected:
-  explicit SendPoolRoomTest(int peers = 24) : peers_(peers) {}
   void SetUp() override {
     ASSERT_NE(OpenServer(server_, 0), 0);
     const uint16_t port = BoundPort(server_.listener);
-    for (int i = 0; i < peers_; ++i) {
+    for (int i = 0; i < kPeers; ++i) {
       const SocketId fd = ConnectLoopback(port);
       ASSERT_GE(fd, 0);
       ASSERT_TRUE(WaitUntil([&] { return PollNow(server_, 0) == kNewConnection; }));
@@ -59,10 +58,10 @@ class SendPoolRoomTest : public ::testing::Test {
   // flush; what the kernel did not take goes out as the sockets become writable.
   std::vector<std::string> SendRounds(const std::function<void()>& hold,
                                       const std::function<void()>& flush) {
-    std::vector<std::string> sent(peers_);
+    std::vector<std::string> sent(kPeers);
     for (int round = 0; round < 4; ++round) {
       hold();
-      for (int i = 0; i < peers_; ++i) {
+      for (int i = 0; i < kPeers; ++i) {
         std::string text = "COLOR|255|" + std::to_string(round) + " an " + std::to_string(i);
         if (i % 3 == 0) text += std::string(300000 + i, static_cast<char>('a' + round));
         QueueSend(*ConnectionOf(server_, ids_[i]), text);
@@ -75,7 +74,7 @@ class SendPoolRoomTest : public ::testing::Test {
 
   // Every reader's stream, once the queues are out.
   void ExpectReceived(const std::vector<std::string>& sent) {
-    for (int i = 0; i < peers_; ++i) {
+    for (int i = 0; i < kPeers; ++i) {
       EXPECT_TRUE(WaitUntil([&] {
         PollNow(server_, 0);  // flushes the slots said writable
         return readers_[i]->Received().size() >= sent[i].size();
@@ -85,46 +84,26 @@ class SendPoolRoomTest : public ::testing::Test {
     }
   }
 
-  int peers_;
+  static constexpr int kPeers = 24;
   ServerNetwork server_;
   std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<ConnectionId> ids_;
-};
-
-// A room as large as the helpers share.
-class SendPoolFullRoomTest : public SendPoolRoomTest {
- protected:
-  SendPoolFullRoomTest() : SendPoolRoomTest(static_cast<int>(kSendsSharedFrom)) {}
 };
 
 TEST_F(SendPoolRoomTest, HeldSendsArriveWholeAndInOrder) {
   ExpectReceived(SendRounds([&] { HoldSends(server_); }, [&] { FlushHeldSends(server_); }));
 }
 
-TEST_F(SendPoolFullRoomTest, HeldSendsArriveWholeAndInOrder) {
-  ExpectReceived(SendRounds([&] { HoldSends(server_); }, [&] { FlushHeldSends(server_); }));
-}
-
-// A smaller room sends as it goes; in a room the helpers share a send only queues (where
-// there are cores for helpers) until the flush hands it over.
-TEST_F(SendPoolRoomTest, ASmallRoomSendsAsItGoes) {
-  HoldSends(server_);
-  EXPECT_FALSE(server_.sendsHeld);
-  QueueSend(*ConnectionOf(server_, ids_[0]), "COLOR|255|Host: a");
-  EXPECT_FALSE(HasBacklog(*ConnectionOf(server_, ids_[0])));
-  EXPECT_TRUE(readers_[0]->WaitFor("COLOR|255|Host: a"));
-  FlushHeldSends(server_);
-}
-
-TEST_F(SendPoolFullRoomTest, AHeldSendGoesOutAtTheFlush) {
+// Held, a send only queues (where there are cores for helpers); the flush hands it over
+// without waiting for the next pass.
+TEST_F(SendPoolRoomTest, AHeldSendGoesOutAtTheFlush) {
   HoldSends(server_);
   for (const ConnectionId id : ids_) QueueSend(*ConnectionOf(server_, id), "COLOR|255|Host: a");
   if (server_.pool != nullptr) {
-    EXPECT_TRUE(server_.sendsHeld);
     for (const ConnectionId id : ids_) EXPECT_TRUE(HasBacklog(*ConnectionOf(server_, id)));
   }
   FlushHeldSends(server_);
-  for (int i = 0; i < peers_; ++i) {
+  for (int i = 0; i < kPeers; ++i) {
     EXPECT_FALSE(HasBacklog(*ConnectionOf(server_, ids_[i])));
     EXPECT_TRUE(readers_[i]->WaitFor("COLOR|255|Host: a")) << "peer " << i;
   }
