@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -245,6 +246,8 @@ void LogView::DropOldest() {
 }
 
 void LogView::FollowEnd(int lines) {
+  // The append drew the new lines where they were; only a scroll moves them.
+  const QTextBlock fresh = std::exchange(fresh_, QTextBlock());
   if (lines <= 0) return;
   if (!following_) {
     unseen_ += lines;
@@ -254,9 +257,7 @@ void LogView::FollowEnd(int lines) {
   appending_ = true;
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   appending_ = false;
-  // Where the new lines are once the view has moved to them.
-  DrawFrom(fresh_);
-  fresh_ = QTextBlock();
+  DrawFrom(fresh);  // where the new lines are once the view has moved to them
 }
 
 void LogView::JumpToEnd() {
