@@ -62,7 +62,34 @@ class LogView::Layout final : public QPlainTextDocumentLayout {
   }
 };
 
-LogView::LogView(QWidget* window) : QPlainTextEdit(window) {
+LogView::PaintPace::PaintPace(QWidget* widget, int periodMs)
+    : widget_(widget), periodMs_(periodMs) {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (!held_) return;
+    Release();
+    timer_.start(periodMs_);
+  });
+}
+
+void LogView::PaintPace::Release() {
+  if (!held_) return;
+  held_ = false;
+  widget_->setUpdatesEnabled(true);  // drawn once, as it is now
+}
+
+void LogView::PaintPace::Changed() {
+  if (!timer_.isActive()) {
+    timer_.start(periodMs_);
+    return;
+  }
+  if (held_) return;
+  held_ = true;
+  widget_->setUpdatesEnabled(false);
+}
+
+LogView::LogView(QWidget* window)
+    : QPlainTextEdit(window), barPace_(verticalScrollBar(), 200), viewPace_(viewport(), 33) {
   auto* text = new QTextDocument(this);
   layout_ = new Layout(text);
   text->setDocumentLayout(layout_);
@@ -78,14 +105,6 @@ LogView::LogView(QWidget* window) : QPlainTextEdit(window) {
       unseen_ = 0;
       hint_->hide();
     }
-  });
-
-  barPaint_.setSingleShot(true);
-  QObject::connect(&barPaint_, &QTimer::timeout, this, [this] {
-    if (!barHeld_) return;
-    barHeld_ = false;
-    verticalScrollBar()->setUpdatesEnabled(true);  // drawn once, as it is now
-    barPaint_.start(kBarPaintMs);
   });
 
   hint_ = new QPushButton(this);
@@ -163,19 +182,10 @@ void LogView::DrawFrom(const QTextBlock& block) {
   if (top >= 0) viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }
 
-void LogView::HoldBarPaint() {
-  if (!barPaint_.isActive()) {
-    barPaint_.start(kBarPaintMs);
-    return;
-  }
-  if (barHeld_) return;
-  barHeld_ = true;
-  verticalScrollBar()->setUpdatesEnabled(false);
-}
-
 void LogView::AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>& runs) {
   appending_ = true;
-  HoldBarPaint();
+  barPace_.Changed();
+  viewPace_.Changed();
   // Only what follows the last block changes on the screen; the last block too when the
   // first run goes on it.
   const QTextBlock last = document()->lastBlock();
