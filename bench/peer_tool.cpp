@@ -1,7 +1,8 @@
 // Our host program on its Qt window beside ngIRCd, through the same C++ participants and the
 // same epoll reader: one sender, the delay of each line from its send to its last receiver,
 // the server's processor time per line, the highest rate to a room with a flat delay, and
-// (ours alone: IRC carries 512 bytes a line) long lines.
+// (ours alone: IRC carries 512 bytes a line) long lines, on the old wire and, as between our
+// programs, on the framed dialect.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -314,6 +315,12 @@ Run SendLines(pid_t server, int receivers, int lines, int rate, SendLine send, R
   return run;
 }
 
+void PrintLength(const Options& options, int size, int length, const char* wire, const Run& run) {
+  std::printf("| %s | %d | %d B %s | %d/%d | p50 %.2f | p99 %.2f | cpu/line %.2f |\n",
+              options.server.c_str(), size, length, wire, run.complete, run.lines,
+              Percentile(run.delaysMs, 50), Percentile(run.delaysMs, 99), run.cpuPerLineMs);
+}
+
 // One room of `size`, and for it the given runs.
 void MeasureRoom(const Options& options, int size) {
   Server server(options);
@@ -371,11 +378,36 @@ void MeasureRoom(const Options& options, int size) {
         Percentile(run.delaysMs, 99), run.firstQuarterP50, run.lastQuarterP50,
         flat ? "flat" : "not flat");
   }
+  // On the old wire, for contrast: a line past 536 bytes waits for a quiet stream.
   for (const int length : server.Ours() ? options.lengths : std::vector<int>{}) {
-    const Run run = measure(100, options.rate, length);
-    std::printf("| %s | %d | %d B | %d/%d | p50 %.2f | p99 %.2f | cpu/line %.2f |\n",
-                options.server.c_str(), size, length, run.complete, run.lines,
-                Percentile(run.delaysMs, 50), Percentile(run.delaysMs, 99), run.cpuPerLineMs);
+    PrintLength(options, size, length, "old wire", measure(100, options.rate, length));
+  }
+  std::fflush(stdout);
+}
+
+// The long lines between our programs: a room of participants on the framed dialect, in a
+// host of its own.
+void MeasureFramedLengths(const Options& options) {
+  if (options.server != "ours" || options.lengths.empty()) return;
+  Server server(options);
+  const int size = options.sweepSize;
+  testing::Room room({.frames = true});
+  std::string failure;
+  const bool joined = server.port() != 0 && room.Join(server.port(), size, &failure);
+  server.Filled();
+  if (!joined) {
+    std::printf("| %d | framed room not filled: %s |\n", size, failure.c_str());
+    return;
+  }
+  for (const int length : options.lengths) {
+    const std::string padding(std::max(length - 24, 0), 'x');
+    room.ExpectLines(100);
+    room.StartReading();
+    const Run run = SendLines(
+        server.pid(), size, 100, options.rate, [&](int seq) { room.SendLine(0, seq, padding); },
+        [&] { return room.Records(); });
+    room.StopReading();
+    PrintLength(options, size, length, "framed", run);
   }
   std::fflush(stdout);
 }
@@ -405,5 +437,6 @@ int main(int argc, char** argv) {
   for (const int size : options.sizes) {
     if (size > 0) chat::MeasureRoom(options, size);
   }
+  chat::MeasureFramedLengths(options);
   return 0;
 }

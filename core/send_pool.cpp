@@ -7,15 +7,13 @@
 namespace chat {
 namespace {
 
-// Below this many connections waking the helpers costs more than it saves.
-constexpr std::size_t kSharedFrom = 8;
 constexpr int kMostHelpers = 3;
 
 }  // namespace
 
 int SendingHelpersFor(int cores) { return std::clamp(cores - 1, 0, kMostHelpers); }
 
-SendPool::SendPool(int helpers) {
+SendPool::SendPool(int helpers, std::size_t sharedFrom) : sharedFrom_(sharedFrom) {
   for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Help(); });
 }
 
@@ -35,7 +33,7 @@ void SendPool::FlushShare() {
 }
 
 void SendPool::FlushAll(std::span<Connection* const> connections) {
-  if (threads_.empty() || connections.size() < kSharedFrom) {
+  if (threads_.empty() || connections.size() < sharedFrom_) {
     for (Connection* c : connections) FlushSend(*c);
     return;
   }

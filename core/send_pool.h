@@ -21,16 +21,21 @@ namespace chat {
 // at most 3: over loopback most of a send is the receiver's work, which they share.
 int SendingHelpersFor(int cores);
 
+// Below this many connections waking the helpers costs more than it saves: beside readers on
+// loopback a room of 50 was relayed as fast, and with less processor time, by the loop's thread
+// alone.
+constexpr std::size_t kSendsSharedFrom = 100;
+
 class SendPool {
  public:
-  explicit SendPool(int helpers);
+  explicit SendPool(int helpers, std::size_t sharedFrom = kSendsSharedFrom);
   ~SendPool();
   SendPool(const SendPool&) = delete;
   SendPool& operator=(const SendPool&) = delete;
 
   int helpers() const { return static_cast<int>(threads_.size()); }
   // FlushSend on each connection, shared between the helpers and the calling thread; returns
-  // once all are done. A short list is flushed by the caller alone.
+  // once all are done. A list shorter than `sharedFrom` is flushed by the caller alone.
   void FlushAll(std::span<Connection* const> connections);
 
  private:
@@ -40,6 +45,7 @@ class SendPool {
   std::mutex mutex_;
   std::condition_variable started_;
   std::condition_variable finished_;
+  std::size_t sharedFrom_;
   std::vector<std::thread> threads_;
   std::span<Connection* const> work_;  // the round's list, set and cleared under mutex_
   std::atomic<std::size_t> next_{0};   // the next connection of the round to take

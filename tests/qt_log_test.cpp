@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +31,7 @@
 #include "platform/qt/screenshot.h"
 #include "support/qt_program_window.h"
 #include "support/qt_window_table.h"
+#include "support/wait_until.h"
 
 namespace chat {
 namespace {
@@ -165,6 +168,92 @@ TEST_F(QtLogTest, ABatchPutsItsLinesInAtItsEndAsOneEdit) {
   EXPECT_TRUE(window_.Text(kTableLog).ends_with("\nvor dem Dialog"))
       << "a paint in the middle of a pass shows what it logged so far";
   window_.EndLogBatch();
+}
+
+// What the screen shows of the log equals a drawing of the whole log.
+bool ScreenShowsTheLog(QPlainTextEdit* log) {
+  const QRect place(log->mapTo(log->window(), QPoint(0, 0)), log->size());
+  const QImage shown =
+      log->screen()
+          ->grabWindow(log->window()->winId(), place.x(), place.y(), place.width(), place.height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+  return shown == log->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A line put in at the end after a quiet spell draws the rows it takes and scrolls what is
+// there; a flood draws once a period. Either way the screen then shows a drawing of the
+// whole log.
+TEST_F(QtLogTest, LinesAtTheEndDrawTheirRowsAndTheScreenMatchesAWholeDrawing) {
+  auto* view = qobject_cast<LogView*>(log_);
+  ASSERT_NE(view, nullptr);
+  AppendLines(window_, 300, "line ");
+  QWidget* viewport = log_->viewport();
+  QRegion painted;
+  int paints = 0;
+  struct PaintWatch : QObject {
+    QRegion* region;
+    int* count;
+    PaintWatch(QRegion* r, int* c) : region(r), count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) {
+        *region += static_cast<QPaintEvent*>(event)->region();
+        ++*count;
+      }
+      return false;
+    }
+  } watch(&painted, &paints);
+  viewport->installEventFilter(&watch);
+  const auto drawPending = [&] {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+  };
+  const auto quiet = [&] {
+    return testing::WaitUntil([&] {
+      drawPending();
+      return !view->PaintsPaced();
+    });
+  };
+  const QScrollBar* bar = log_->verticalScrollBar();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(quiet());
+    painted = QRegion();
+    window_.BeginLogBatch();
+    window_.AppendLogText(kTableLog, "\nneu " + std::to_string(i), 200);
+    window_.ScrollLogToEnd(kTableLog);
+    window_.EndLogBatch();
+    drawPending();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    ASSERT_FALSE(painted.isEmpty()) << i;
+    EXPECT_LT(painted.boundingRect().height(), viewport->height() / 4) << i;
+  }
+  // A line that goes on the last one draws that one too.
+  ASSERT_TRUE(quiet());
+  painted = QRegion();
+  window_.AppendLogText(kTableLog, " und weiter", 0xFF0000);
+  drawPending();
+  EXPECT_FALSE(painted.isEmpty());
+  ASSERT_TRUE(quiet());
+  EXPECT_TRUE(ScreenShowsTheLog(log_));
+
+  // A flood: the first line is drawn at once, the rest at most once a period of 33 ms.
+  paints = 0;
+  QElapsedTimer flood;
+  flood.start();
+  for (int i = 0; i < 40; ++i) {
+    window_.BeginLogBatch();
+    window_.AppendLogText(kTableLog, "\nFlut " + std::to_string(i), 200);
+    window_.ScrollLogToEnd(kTableLog);
+    window_.EndLogBatch();
+    drawPending();
+  }
+  const qint64 floodMs = flood.elapsed();
+  ASSERT_TRUE(quiet());
+  EXPECT_LE(paints, 2 + floodMs / 33 + 1) << floodMs << " ms";
+  viewport->removeEventFilter(&watch);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(ScreenShowsTheLog(log_)) << "the screen shows what a whole drawing shows";
 }
 
 TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {

@@ -112,7 +112,7 @@ TEST_F(SendPoolRoomTest, AHeldSendGoesOutAtTheFlush) {
 }
 
 TEST_F(SendPoolRoomTest, ThreeHelpersFlushEveryConnection) {
-  SendPool pool(3);
+  SendPool pool(3, 1);  // shared however short the list
   ASSERT_EQ(pool.helpers(), 3);
   std::vector<Connection*> all;
   for (const ConnectionId id : ids_) all.push_back(ConnectionOf(server_, id));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -39,7 +41,59 @@ bool IsReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
-LogView::LogView(QWidget* window) : QPlainTextEdit(window) {
+// Qt's plain-text layout asks for the whole view to be drawn again at every added block. While
+// the log appends, that ask is left out: the view draws the part the new text is in, and
+// scrolling to the end moves what is there already instead of drawing it again.
+class LogView::Layout final : public QPlainTextDocumentLayout {
+ public:
+  using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+  bool appending = false;
+
+ protected:
+  void documentChanged(int from, int removed, int added) override {
+    if (!appending) {
+      QPlainTextDocumentLayout::documentChanged(from, removed, added);
+      return;
+    }
+    const bool wasBlocked = blockSignals(true);
+    QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    blockSignals(wasBlocked);
+    Q_EMIT documentSizeChanged(documentSize());
+  }
+};
+
+LogView::PaintPace::PaintPace(QWidget* widget, int periodMs)
+    : widget_(widget), periodMs_(periodMs) {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (!held_) return;
+    Release();
+    timer_.start(periodMs_);
+  });
+}
+
+void LogView::PaintPace::Release() {
+  if (!held_) return;
+  held_ = false;
+  widget_->setUpdatesEnabled(true);  // drawn once, as it is now
+}
+
+void LogView::PaintPace::Changed() {
+  if (!timer_.isActive()) {
+    timer_.start(periodMs_);
+    return;
+  }
+  if (held_) return;
+  held_ = true;
+  widget_->setUpdatesEnabled(false);
+}
+
+LogView::LogView(QWidget* window)
+    : QPlainTextEdit(window), barPace_(verticalScrollBar(), 200), viewPace_(viewport(), 33) {
+  auto* text = new QTextDocument(this);
+  layout_ = new Layout(text);
+  text->setDocumentLayout(layout_);
+  setDocument(text);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Words where the line allows, a long run of letters anywhere.
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -110,11 +164,38 @@ void LogView::AppendRun(const QString& text, const QTextCharFormat& format) {
   AppendRuns({{text, format}});
 }
 
+int LogView::TopRowOf(const QTextBlock& wanted) const {
+  QTextBlock block = firstVisibleBlock();
+  if (wanted.blockNumber() < block.blockNumber()) return 0;
+  const int height = viewport()->height();
+  qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+  for (; block.isValid() && top < height; block = block.next()) {
+    if (block == wanted) return std::max(0, qRound(top));
+    top += blockBoundingRect(block).height();
+  }
+  return -1;
+}
+
+void LogView::DrawFrom(const QTextBlock& block) {
+  if (!block.isValid()) return;
+  const int top = TopRowOf(block);
+  if (top >= 0) viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+}
+
 void LogView::AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>& runs) {
   appending_ = true;
+  barPace_.Changed();
+  viewPace_.Changed();
+  // Only what follows the last block changes on the screen; the last block too when the
+  // first run goes on it.
+  const QTextBlock last = document()->lastBlock();
+  const bool onLast = runs.empty() || !(runs.front().first.startsWith(u'\n') ||
+                                        runs.front().first.startsWith(u'\r'));
   QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
+  layout_->appending = true;
+  // Moved inside the edit, the cursor does not lay out the last block to find its column.
   cursor.beginEditBlock();
+  cursor.movePosition(QTextCursor::End);
   for (const auto& [text, format] : runs) {
     // Breaks as insertText reads them: CR LF, CR or LF.
     QString broken = text;
@@ -126,6 +207,10 @@ void LogView::AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>&
     }
   }
   cursor.endEditBlock();
+  layout_->appending = false;
+  fresh_ = onLast ? last : last.next();
+  DrawFrom(fresh_);
+  // Dropping the oldest lines moves everything: that edit is drawn whole, as Qt would.
   DropOldest();
   appending_ = false;
 }
@@ -167,9 +252,12 @@ void LogView::DropOldest() {
          front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
   }
   front.removeSelectedText();
+  fresh_ = QTextBlock();  // the edit is drawn whole
 }
 
 void LogView::FollowEnd(int lines) {
+  // The append drew the new lines where they were; only a scroll moves them.
+  const QTextBlock fresh = std::exchange(fresh_, QTextBlock());
   if (lines <= 0) return;
   if (!following_) {
     unseen_ += lines;
@@ -179,6 +267,7 @@ void LogView::FollowEnd(int lines) {
   appending_ = true;
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   appending_ = false;
+  DrawFrom(fresh);  // where the new lines are once the view has moved to them
 }
 
 void LogView::JumpToEnd() {

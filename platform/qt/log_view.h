@@ -5,7 +5,9 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -14,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShortcut;
-class QTextBlock;
 class QTextCursor;
 
 namespace chat {
@@ -38,6 +39,13 @@ class LogView final : public QPlainTextEdit {
   // Lines that came while the reader was away from the end; 0 while the hint is hidden.
   int Unseen() const { return unseen_; }
   QPushButton* Hint() const { return hint_; }
+  // True while the view or its scroll bar holds or would hold its drawing for a change.
+  bool PaintsPaced() const { return barPace_.Pacing() || viewPace_.Pacing(); }
+  // Lets the drawing held for a flood go now: for a paint asked for or a picture taken.
+  void DrawHeld() {
+    barPace_.Release();
+    viewPace_.Release();
+  }
 
   // A long line is held in blocks of at most kPieceChars: whether this block goes on the line
   // of the block before it.
@@ -77,10 +85,36 @@ class LogView final : public QPlainTextEdit {
   void DropOldest();
   static void InsertInPieces(QTextCursor& cursor, const QString& line,
                              const QTextCharFormat& format);
+  // The row of the viewport where the block starts: 0 above the view, -1 below it.
+  int TopRowOf(const QTextBlock& wanted) const;
+  // Draws the viewport again from the block down.
+  void DrawFrom(const QTextBlock& block);
 
   // Marks the blocks that go on the line before them.
   static constexpr int kContinuesProperty = QTextFormat::UserProperty + 1;
 
+  class Layout;
+  Layout* layout_ = nullptr;
+  // Holds a widget's drawing while changes come faster than once a period: the first change
+  // after a quiet period is drawn at once, the ones after it together at the period's end.
+  class PaintPace {
+   public:
+    PaintPace(QWidget* widget, int periodMs);
+    void Changed();
+    void Release();  // what is held is drawn now
+    bool Pacing() const { return timer_.isActive(); }
+
+   private:
+    QWidget* widget_;
+    int periodMs_;
+    QTimer timer_;
+    bool held_ = false;
+  };
+  // The scroll bar is drawn whole at every change; the view draws new lines' rows, but each
+  // pass of a fast flood would draw them again: at most about 30 times a second.
+  PaintPace barPace_;
+  PaintPace viewPace_;
+  QTextBlock fresh_;  // the first block the latest append changed, until it is in view
   bool following_ = true;
   bool appending_ = false;  // our own inserts move the scroll bar, the reader did not
   int unseen_ = 0;

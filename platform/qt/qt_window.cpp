@@ -147,6 +147,7 @@ void QtWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutM
 void QtWindow::Repaint() {
   PutInHeld();
   if (frame_ == nullptr || QCoreApplication::instance() == nullptr) return;
+  for (LogView* log : frame_->findChildren<LogView*>()) log->DrawHeld();
   // Input waits for the next pass; what Qt's signals queue meanwhile stays queued.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "core/dialect.h"
+
 namespace chat::testing {
 
 std::string NumberedText(int seq, std::string_view padding) {
@@ -75,7 +77,8 @@ void Room::StopReading() {
 }
 
 bool Room::SendLine(int i, int seq, std::string_view padding) {
-  const std::string message = PublicMessage(NumberedText(seq, padding));
+  std::string message = PublicMessage(NumberedText(seq, padding));
+  if (options_.frames) message = FramedMessage(message);
   const SocketId fd = Fd(i);
   {
     std::lock_guard lock(mutex_);
@@ -105,7 +108,9 @@ bool Room::ReadUntil(SocketId fd, std::string& stream, std::string_view text,
 }
 
 bool Room::LogInMember(Member& m, uint16_t port) const {
-  const std::string reply = LoginReplyMessage(m.name, m.colour, kHostName, kAddress);
+  const std::string reply = options_.frames
+                                ? DialectLoginReplyMessage(m.name, m.colour, kHostName, kAddress)
+                                : LoginReplyMessage(m.name, m.colour, kHostName, kAddress);
   const std::string introduction = ClientNewMessage(m.name, kAddress, m.colour);
   // The host sends the introductions of everybody present before the newcomer's own.
   const auto introductionWait = std::chrono::milliseconds(5000 + 120 * Size());
@@ -113,8 +118,13 @@ bool Room::LogInMember(Member& m, uint16_t port) const {
     m.fd = ConnectLoopback(port, {.receiveBuffer = options_.receiveBuffer});
     if (m.fd < 0) continue;
     std::string stream;
+    // On the dialect the offer comes right behind "DATA?" and is answered with its own bytes.
+    const auto answered = [&] {
+      return !options_.frames || (ReadUntil(m.fd, stream, kDialectOffer, std::chrono::seconds(5)) &&
+                                  SendAll(m.fd, kDialectOffer));
+    };
     if (ReadUntil(m.fd, stream, kDataRequest, std::chrono::seconds(5)) && SendAll(m.fd, reply) &&
-        ReadUntil(m.fd, stream, introduction, introductionWait)) {
+        answered() && ReadUntil(m.fd, stream, introduction, introductionWait)) {
       m.stream = stream.substr(stream.find(introduction) + introduction.size());
       return true;
     }

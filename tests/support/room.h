@@ -44,6 +44,9 @@ struct RoomOptions {
   std::string namePrefix = "p";  // participant k is called prefix + k
   int receiveBuffer = 0;         // SO_RCVBUF of every participant's socket; 0: the default
   bool keepLines = true;         // keep each participant's received sequence numbers
+  // Each logs in with the framed dialect's mark, answers the host's offer and sends its lines
+  // as frames; a line's number is read from inside its frame as on the old wire.
+  bool frames = false;
 };
 
 class Room {
@@ -75,8 +78,8 @@ class Room {
   void StartReading();
   void StopReading();
 
-  // Participant i sends numbered line `seq` in one send; the moment is recorded right before
-  // it. False when the send failed.
+  // Participant i sends numbered line `seq` in one send (one frame with `frames`); the moment
+  // is recorded right before it. False when the send failed.
   bool SendLine(int i, int seq, std::string_view padding = {});
   // Any bytes in one send.
   bool Send(int i, std::string_view bytes) const { return SendAll(Fd(i), bytes); }
