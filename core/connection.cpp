@@ -94,7 +94,8 @@ ReadOutcome ReadAvailable(Connection& c, uint32_t now) {
     return ReadOutcome::kClosed;
   }
   if (total == 0) return ReadOutcome::kNothing;
-  c.retransmitMs = NetRetransmitMs(c.id);
+  // Only the old wire's hold asks the kernel's estimate; a frame marks its own end.
+  if (!c.framedIn) c.retransmitMs = NetRetransmitMs(c.id);
   return ReadOutcome::kData;
 }
 
