@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_text.h"
+#include "platform/wide_text.h"
 
 namespace chat::win32 {
 namespace {

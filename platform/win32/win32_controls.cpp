@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
+#include "platform/wide_text.h"
 
 namespace chat::win32 {
 namespace {

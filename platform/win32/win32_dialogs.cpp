@@ -8,7 +8,7 @@
 
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_dpi.h"
-#include "platform/win32/win32_text.h"
+#include "platform/wide_text.h"
 
 namespace chat::win32 {
 namespace {

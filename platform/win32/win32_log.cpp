@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win32/win32_log_reader.h"
-#include "platform/win32/win32_text.h"
+#include "platform/wide_text.h"
 #include "platform/window.h"
 
 namespace chat::win32 {

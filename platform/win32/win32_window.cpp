@@ -11,7 +11,7 @@
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_log.h"
-#include "platform/win32/win32_text.h"
+#include "platform/wide_text.h"
 
 namespace chat {
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/headless_window.h"
 #include "platform/win32/win32_controls.h"
-#include "platform/win32/win32_text.h"
+#include "platform/wide_text.h"
 #include "support/loopback.h"
 #include "support/wait_until.h"
 

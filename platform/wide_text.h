@@ -1,5 +1,6 @@
-// UTF-8 at the window's boundary: the programs keep their text in it, the W functions speak
-// UTF-16. No code page of the system's takes part, so every Windows shows the same text.
+// UTF-8 at the Windows seams (the window, the registry): the programs keep their text in it,
+// the W functions speak UTF-16. No code page of the system's takes part, so every Windows
+// shows the same text. The Windows build alone has this (wide_text_win32.cpp).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The conversions through MultiByteToWideChar and WideCharToMultiByte with CP_UTF8.
-#include "platform/win32/win32_text.h"
-
 #include <windows.h>
+
+#include "platform/wide_text.h"
 
 namespace chat::win32 {
 namespace {
