@@ -45,7 +45,8 @@ uint32_t FrontDueIn(const Connection& connection, const FrontMessage& front, uin
 // The same for a front that came glued behind other messages (or on a busy stream).
 uint32_t EndDueIn(const Connection& connection, const FrontMessage& front, uint32_t now,
                   bool glued);
-// Takes the front message, measured as `front`, when it is due; false otherwise.
+// Takes the front message, measured as `front`, when it is due, as the bytes that came (the
+// login reply is read so); false otherwise.
 bool TakeFront(Connection& connection, const FrontMessage& front, uint32_t now,
                std::string& message);
 
@@ -59,11 +60,12 @@ constexpr std::size_t kNoTurnLimit = SIZE_MAX;
 // The inbox holds a turn's worth and its front message is whole: no need to read more now.
 bool HoldsWholeTurn(const Connection& connection, Direction direction);
 
-// Takes the whole messages at the front of the inbox, in order; with `turn`, at most as many
-// as one turn allows (kTurnMessages, kTurnBytes).
+// Takes the whole messages at the front of the inbox, in order, in the programs' UTF-8 (the
+// old wire's Windows-1252 converted); with `turn`, at most as many as one turn allows
+// (kTurnMessages, kTurnBytes).
 std::vector<std::string> TakeMessages(Connection& connection, Direction direction, uint32_t now,
                                       bool turn = false);
-// Takes the first message of the inbox when it is whole or due; false otherwise.
+// Takes the first message of the inbox when it is whole or due, in UTF-8; false otherwise.
 bool TakeOneMessage(Connection& connection, Direction direction, uint32_t now,
                     std::string& message);
 // Milliseconds until TakeMessages would take something without new bytes: 0 when it would
