@@ -14,6 +14,7 @@
 #include "host/host_window.h"
 #include "support/client_run.h"
 #include "support/host_run.h"
+#include "support/open_host_test.h"
 
 namespace chat {
 namespace {
@@ -28,22 +29,8 @@ constexpr ColourNumber kGreen = 65280;
 constexpr ColourNumber kBlue = 16711680;
 constexpr ColourNumber kNotice = 200;
 
-class ChatTest : public ::testing::Test {
+class ChatTest : public chat::testing::OpenHostTest {
  protected:
-  void SetUp() override {
-    host = chat::testing::StartOpenHost(port);
-    ASSERT_NE(host, nullptr);
-  }
-
-  // A client started and joined under the name; it reports 10.0.0.`addressByte`.
-  ClientRun& Joined(const std::string& name, ColourNumber colour, uint8_t addressByte) {
-    clients.push_back(std::make_unique<ClientRun>(addressByte));
-    ClientRun& run = *clients.back();
-    run.Start();
-    EXPECT_TRUE(run.Join(port, name, colour)) << name;
-    return run;
-  }
-
   // Anna, Bob and Cleo, each listing the two others, their logins ended on the host too: a
   // newcomer hears its introduction a moment before the host writes "Fertig!".
   void JoinThree() {
@@ -116,10 +103,6 @@ class ChatTest : public ::testing::Test {
       EXPECT_EQ(byWriter, wantedByWriter) << who;
     }
   }
-
-  uint16_t port = 0;
-  std::unique_ptr<HostRun> host;
-  std::vector<std::unique_ptr<ClientRun>> clients;  // ended before the host
 };
 
 TEST_F(ChatTest, EveryNewcomerIsIntroducedToEverybody) {

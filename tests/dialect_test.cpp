@@ -17,6 +17,7 @@
 #include "support/client_run.h"
 #include "support/fake_host.h"
 #include "support/host_run.h"
+#include "support/open_host_test.h"
 
 namespace chat {
 namespace {
@@ -73,19 +74,8 @@ struct DialectPeer : Participant {
   std::string seen;
 };
 
-class DialectTest : public ::testing::Test {
+class DialectTest : public chat::testing::OpenHostTest {
  protected:
-  void SetUp() override {
-    host = chat::testing::StartOpenHost(port);
-    ASSERT_NE(host, nullptr);
-  }
-  ClientRun& Joined(const std::string& name, ColourNumber colour, uint8_t addressByte) {
-    clients.push_back(std::make_unique<ClientRun>(addressByte));
-    ClientRun& run = *clients.back();
-    run.Start();
-    EXPECT_TRUE(run.Join(port, name, colour)) << name;
-    return run;
-  }
   bool LogInOld(Participant& p) { return chat::testing::LogIn(*host, p, port); }
   bool LogInNew(DialectPeer& p) {
     const int before = host->CountLines("Fertig!");
@@ -105,10 +95,6 @@ class DialectTest : public ::testing::Test {
     const std::vector<std::string> entries = run.Recipients();
     return std::find(entries.begin(), entries.end(), label) != entries.end();
   }
-
-  uint16_t port = 0;
-  std::unique_ptr<HostRun> host;
-  std::vector<std::unique_ptr<ClientRun>> clients;
 };
 
 TEST_F(DialectTest, OnlyTheAskerIsOfferedAndTheOldPeerSeesTheOldBytes) {
