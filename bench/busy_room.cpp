@@ -269,8 +269,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   chat::testing::RaiseDescriptorLimit();
-  const chat::testing::CpuSplit cpus = chat::testing::SplitCpus();
-  if (cpus.split) chat::testing::BindTo(cpus.others);
+  const chat::testing::CpuSplit cpus = chat::testing::SplitCpusForParticipants();
   std::printf(
       "%u cores, %s; %d s of lines at each rate; readers take one receive per 33 ms pass\n\n",
       std::thread::hardware_concurrency(),

@@ -202,9 +202,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   chat::testing::RaiseDescriptorLimit();
-  // The participants run on every processor but the host's.
-  const chat::testing::CpuSplit cpus = chat::testing::SplitCpus();
-  if (cpus.split) chat::testing::BindTo(cpus.others);
+  const chat::testing::CpuSplit cpus = chat::testing::SplitCpusForParticipants();
   std::vector<chat::Result> results;
   bool allDelivered = true;
   for (int size : options.sizes) {

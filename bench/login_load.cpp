@@ -366,8 +366,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   chat::testing::RaiseDescriptorLimit();
-  const chat::testing::CpuSplit cpus = chat::testing::SplitCpus();
-  if (cpus.split) chat::testing::BindTo(cpus.others);
+  const chat::testing::CpuSplit cpus = chat::testing::SplitCpusForParticipants();
   std::printf("%u cores, %s; lines at %.3g a second; the host's loop as it is\n",
               std::thread::hardware_concurrency(),
               cpus.split ? "the host on one, the participants on the others" : "all on one",

@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   chat::testing::RaiseDescriptorLimit();
-  const chat::testing::CpuSplit cpus = chat::testing::SplitCpus();
-  if (cpus.split) chat::testing::BindTo(cpus.others);
+  const chat::testing::CpuSplit cpus = chat::testing::SplitCpusForParticipants();
   std::printf(
       "%d participants, each rate for %.0f s, lines from the participants in turn; %u cores, "
       "%s.\n\n",

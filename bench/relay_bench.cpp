@@ -59,8 +59,7 @@ struct FullRoom {
     loop.join();
     filling = false;
     // The reader on other processors than the relaying thread, as participants would be.
-    const testing::CpuSplit cpus = testing::SplitCpus();
-    if (cpus.split) testing::BindTo(cpus.others);
+    const testing::CpuSplit cpus = testing::SplitCpusForParticipants();
     room.StartReading();
     if (cpus.split) testing::BindTo(cpus.host);
   }

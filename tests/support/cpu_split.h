@@ -34,4 +34,12 @@ inline CpuSplit SplitCpus() {
 // Binds the calling thread (and the threads it starts afterwards) to `cpus`.
 inline bool BindTo(const cpu_set_t& cpus) { return sched_setaffinity(0, sizeof cpus, &cpus) == 0; }
 
+// What a load tool does first: the processors divided, the calling thread (the
+// participants') bound to every one but the host's.
+inline CpuSplit SplitCpusForParticipants() {
+  const CpuSplit cpus = SplitCpus();
+  if (cpus.split) BindTo(cpus.others);
+  return cpus;
+}
+
 }  // namespace chat::testing
