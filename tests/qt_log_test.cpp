@@ -181,6 +181,34 @@ bool ScreenShowsTheLog(QPlainTextEdit* log) {
   return shown == log->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Counts the paints of the widget it watches, and what they covered.
+struct PaintWatch : QObject {
+  QRegion* region;
+  int* count;
+  PaintWatch(QRegion* r, int* c) : region(r), count(c) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      *region += static_cast<QPaintEvent*>(event)->region();
+      ++*count;
+    }
+    return false;
+  }
+};
+
+void drawPending() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QCoreApplication::processEvents();
+}
+
+// Waits until the log holds no drawing back for a flood.
+bool QuietLog(const LogView* view) {
+  return testing::WaitUntil([&] {
+    drawPending();
+    return !view->PaintsPaced();
+  });
+}
+
 // A line put in at the end after a quiet spell draws the rows it takes and scrolls what is
 // there; a flood draws once a period. Either way the screen then shows a drawing of the
 // whole log.
@@ -191,30 +219,9 @@ TEST_F(QtLogTest, LinesAtTheEndDrawTheirRowsAndTheScreenMatchesAWholeDrawing) {
   QWidget* viewport = log_->viewport();
   QRegion painted;
   int paints = 0;
-  struct PaintWatch : QObject {
-    QRegion* region;
-    int* count;
-    PaintWatch(QRegion* r, int* c) : region(r), count(c) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) {
-        *region += static_cast<QPaintEvent*>(event)->region();
-        ++*count;
-      }
-      return false;
-    }
-  } watch(&painted, &paints);
+  PaintWatch watch(&painted, &paints);
   viewport->installEventFilter(&watch);
-  const auto drawPending = [&] {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents();
-  };
-  const auto quiet = [&] {
-    return testing::WaitUntil([&] {
-      drawPending();
-      return !view->PaintsPaced();
-    });
-  };
+  const auto quiet = [&] { return QuietLog(view); };
   const QScrollBar* bar = log_->verticalScrollBar();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(quiet());
@@ -254,6 +261,46 @@ TEST_F(QtLogTest, LinesAtTheEndDrawTheirRowsAndTheScreenMatchesAWholeDrawing) {
   viewport->removeEventFilter(&watch);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_TRUE(ScreenShowsTheLog(log_)) << "the screen shows what a whole drawing shows";
+}
+
+// The scroll bar is drawn again when a line moves its handle, not when it stays where it is
+// (the end of a long log); the screen shows the bar as a whole drawing would.
+TEST_F(QtLogTest, TheScrollBarIsDrawnAgainOnlyWhenItsHandleMoves) {
+  auto* view = qobject_cast<LogView*>(log_);
+  ASSERT_NE(view, nullptr);
+  QScrollBar* bar = log_->verticalScrollBar();
+  QRegion painted;
+  int paints = 0;
+  PaintWatch watch(&painted, &paints);
+  bar->installEventFilter(&watch);
+  const auto appendQuietly = [&](int count) {
+    int drawn = 0;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_TRUE(QuietLog(view));
+      paints = 0;
+      AppendLines(window_, 1, "Zeile ");
+      drawPending();
+      drawn += paints > 0 ? 1 : 0;
+    }
+    return drawn;
+  };
+  AppendLines(window_, 40, "line ");
+  EXPECT_EQ(appendQuietly(5), 5) << "a short log: every line shrinks the handle";
+  ASSERT_TRUE(QuietLog(view));
+  EXPECT_TRUE(ScreenShowsTheLog(log_));
+
+  AppendLines(window_, 3000, "line ");
+  ASSERT_TRUE(QuietLog(view));
+  EXPECT_LE(appendQuietly(10), 1) << "a long log: the handle stays at the end";
+  ASSERT_TRUE(QuietLog(view));
+  EXPECT_TRUE(ScreenShowsTheLog(log_));
+
+  paints = 0;
+  bar->setValue(bar->maximum() / 2);  // the reader scrolls up
+  drawPending();
+  EXPECT_GT(paints, 0);
+  bar->removeEventFilter(&watch);
+  EXPECT_TRUE(ScreenShowsTheLog(log_));
 }
 
 TEST_F(QtLogTest, LinesWrapAtTheLogsWidth) {

@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -62,6 +64,73 @@ class LogView::Layout final : public QPlainTextDocumentLayout {
   }
 };
 
+// The scroll bar draws itself again only when what it shows changes: at the end of a long
+// log a new line moves the handle by less than a pixel, and a drawing of the bar costs more
+// than a line's own rows (its tall fills even go to Qt's thread pool).
+class LogView::Bar final : public QScrollBar {
+ public:
+  Bar() : QScrollBar(Qt::Vertical) {}
+  std::function<bool()> byAppend;     // whether the log's own append moves the bar now
+  std::function<void()> appendShown;  // before a change an append made is drawn
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change != SliderRangeChange && change != SliderValueChange) {
+      QScrollBar::sliderChange(change);
+      return;
+    }
+    byAppend_ = byAppend_ || (byAppend && byAppend());
+    if (checkAsked_) return;
+    checkAsked_ = true;
+    // An append moves the range, then the value: what both show is known once both moved.
+    QMetaObject::invokeMethod(
+        this, [this] { DrawIfChanged(); }, Qt::QueuedConnection);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    // A part drawn (an arrow under the mouse) leaves the rest as it was.
+    drawn_ = (QRegion(rect()) - event->region()).isEmpty() ? LookNow() : Look{};
+    QScrollBar::paintEvent(event);
+  }
+
+ private:
+  struct Look {
+    QRect handle;
+    bool atStart = false;  // the arrows are drawn as usable or not
+    bool atEnd = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look LookNow() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        value() == minimum(), value() == maximum()};
+  }
+  void DrawIfChanged() {
+    checkAsked_ = false;
+    const bool appended = std::exchange(byAppend_, false);
+    if (LookNow() == drawn_) return;
+    if (appended && appendShown) appendShown();
+    update();
+  }
+
+  Look drawn_;
+  bool checkAsked_ = false;
+  bool byAppend_ = false;
+};
+
+QScrollBar* LogView::InstallBar(LogView* log) {
+  auto* bar = new Bar;
+  log->setVerticalScrollBar(bar);
+  // The plain-text edit pages by its wrapped lines on a click beside the handle; the bar it
+  // made was told so, this one is told again (without it, the bar's own page step serves).
+  if (log->metaObject()->indexOfSlot("_q_verticalScrollbarActionTriggered(int)") >= 0) {
+    QObject::connect(bar, SIGNAL(actionTriggered(int)), log,
+                     SLOT(_q_verticalScrollbarActionTriggered(int)));
+  }
+  return bar;
+}
+
 LogView::PaintPace::PaintPace(QWidget* widget, int periodMs)
     : widget_(widget), periodMs_(periodMs) {
   timer_.setSingleShot(true);
@@ -89,7 +158,7 @@ void LogView::PaintPace::Changed() {
 }
 
 LogView::LogView(QWidget* window)
-    : QPlainTextEdit(window), barPace_(verticalScrollBar(), 200), viewPace_(viewport(), 33) {
+    : QPlainTextEdit(window), barPace_(InstallBar(this), 200), viewPace_(viewport(), 33) {
   auto* text = new QTextDocument(this);
   layout_ = new Layout(text);
   text->setDocumentLayout(layout_);
@@ -98,6 +167,9 @@ LogView::LogView(QWidget* window)
   // Words where the line allows, a long run of letters anywhere.
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* bar = static_cast<Bar*>(verticalScrollBar());
+  bar->byAppend = [this] { return appending_; };
+  bar->appendShown = [this] { barPace_.Changed(); };
   QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (appending_) return;
     following_ = AtEnd();
@@ -184,7 +256,6 @@ void LogView::DrawFrom(const QTextBlock& block) {
 
 void LogView::AppendRuns(const std::vector<std::pair<QString, QTextCharFormat>>& runs) {
   appending_ = true;
-  barPace_.Changed();
   viewPace_.Changed();
   // Only what follows the last block changes on the screen; the last block too when the
   // first run goes on it.

@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QShortcut;
 class QTextCursor;
 
@@ -95,6 +96,8 @@ class LogView final : public QPlainTextEdit {
 
   class Layout;
   Layout* layout_ = nullptr;
+  class Bar;
+  static QScrollBar* InstallBar(LogView* log);
   // Holds a widget's drawing while changes come faster than once a period: the first change
   // after a quiet period is drawn at once, the ones after it together at the period's end.
   class PaintPace {
@@ -110,8 +113,8 @@ class LogView final : public QPlainTextEdit {
     QTimer timer_;
     bool held_ = false;
   };
-  // The scroll bar is drawn whole at every change; the view draws new lines' rows, but each
-  // pass of a fast flood would draw them again: at most about 30 times a second.
+  // The scroll bar is drawn whole at every change it shows; the view draws new lines' rows,
+  // but each pass of a fast flood would draw them again: at most about 30 times a second.
   PaintPace barPace_;
   PaintPace viewPace_;
   QTextBlock fresh_;  // the first block the latest append changed, until it is in view

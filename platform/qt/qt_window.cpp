@@ -25,10 +25,10 @@
 #include "platform/qt/address_field.h"
 #include "platform/qt/caption_fit.h"
 #include "platform/qt/control_widgets.h"
-#include "platform/qt/utf8.h"
 #include "platform/qt/input_wait.h"
 #include "platform/qt/log_view.h"
 #include "platform/qt/qt_colours.h"
+#include "platform/qt/utf8.h"
 
 namespace chat {
 namespace {
@@ -356,28 +356,35 @@ bool QtWindow::LogIsEmpty(int id) {
 
 namespace {
 
-QTextCharFormat LogFormat(int32_t colour) {
+QTextCharFormat LogFormat(const QColor& colour) {
   QTextCharFormat format;
-  // The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
-  format.setForeground(ColourOf(ReadableOnBlack(colour)));
+  format.setForeground(colour);
   return format;
 }
 
 // The operator's name: bold, in the log's own background on a box of the colour.
-QTextCharFormat MarkFormat(const LogView& log, int32_t colour) {
+QTextCharFormat MarkFormat(const LogView& log, const QColor& colour) {
   QTextCharFormat format;
   format.setFontWeight(QFont::Bold);
   format.setForeground(log.palette().color(QPalette::Base));
-  format.setBackground(ColourOf(ReadableOnBlack(colour)));
+  format.setBackground(colour);
   return format;
 }
 
 }  // namespace
 
+// The log is black; a colour too dark for it is drawn lighter, the number stays as chosen.
+QColor QtWindow::Readable(int32_t colour) {
+  if (readable_.size() >= 4096) readable_.clear();  // a room of ever new colours
+  const auto [at, added] = readable_.try_emplace(colour);
+  if (added) at->second = ColourOf(ReadableOnBlack(colour));
+  return at->second;
+}
+
 void QtWindow::AppendLogText(int id, std::string_view text, int32_t colour) {
   auto* log = Widget<LogView>(id);
   if (log == nullptr || text.empty()) return;
-  if (!batch_.Hold(id, text, colour)) log->AppendRun(FromUtf8(text), LogFormat(colour));
+  if (!batch_.Hold(id, text, colour)) log->AppendRun(FromUtf8(text), LogFormat(Readable(colour)));
 }
 
 void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_view name,
@@ -386,7 +393,7 @@ void QtWindow::AppendOperatorText(int id, std::string_view before, std::string_v
   if (log == nullptr) return;
   AppendLogText(id, before, colour);
   if (!name.empty() && !batch_.Hold(id, name, colour, true)) {
-    log->AppendRun(FromUtf8(name), MarkFormat(*log, colour));
+    log->AppendRun(FromUtf8(name), MarkFormat(*log, Readable(colour)));
   }
   AppendLogText(id, after, colour);
 }
@@ -410,8 +417,9 @@ void QtWindow::PutInHeld() {
     std::vector<std::pair<QString, QTextCharFormat>> runs;
     runs.reserve(held.runs.size());
     for (const HeldRun& run : held.runs) {
-      runs.emplace_back(FromUtf8(run.text),
-                        run.operatorName ? MarkFormat(*log, run.colour) : LogFormat(run.colour));
+      runs.emplace_back(FromUtf8(run.text), run.operatorName
+                                                ? MarkFormat(*log, Readable(run.colour))
+                                                : LogFormat(Readable(run.colour)));
     }
     if (!runs.empty()) log->AppendRuns(runs);
     log->FollowEnd(held.scrolls);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/log_batch.h"
@@ -112,6 +113,8 @@ class QtWindow final : public Window {
   void AddToTabChain(QWidget* widget);
   // What the batch holds so far goes into the logs; the batch stays as it was.
   void PutInHeld();
+  // The colour a log line of `colour` is drawn in on the black log, worked out once a colour.
+  QColor Readable(int32_t colour);
   // Runs a dialog modally over the open window.
   int RunModal(QDialog& dialog);
 
@@ -129,6 +132,7 @@ class QtWindow final : public Window {
   int shortcutId_ = 0;
   int alertsRaised_ = 0;
   std::array<QColor, 16> customColours_;  // the colour chooser's slots, black at first
+  std::unordered_map<int32_t, QColor> readable_;
 };
 
 }  // namespace chat
