@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <cmath>
 #include <utility>
 
@@ -98,6 +99,10 @@ bool QtWindow::Open(const WindowSpec& spec) {
     return false;
   }
   InstallAccessibility();
+  // Qt hands every tall fill (a scroll bar, a whole view) to its global pool in strips of 64
+  // rows and waits for them: for our small widgets waking the pool's threads costs more than
+  // the fill. One thread keeps the hand-off and drops the wake-ups.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   frame_ = std::make_unique<Frame>(*this);
   announcer_ = std::make_unique<Announcer>(frame_.get());
   frame_->setWindowTitle(FromUtf8(spec.title));
