@@ -1,12 +1,11 @@
 // Our host program on its Qt window beside ngIRCd, through the same C++ participants and the
-// same epoll reader: one sender, the delay of each line from its send to its last receiver,
-// the server's processor time per line, the highest rate to a room with a flat delay, and
-// (ours alone: IRC carries 512 bytes a line) long lines, on the old wire and, as between our
-// programs, on the framed dialect.
+// same epoll readers (`--readers` threads, each over a share of the participants): one sender, the
+// delay of each line from its send to its last receiver, the server's processor time per line, the
+// highest rate to a room with a flat delay, and (ours alone: IRC carries 512 bytes a line) long
+// lines, on the old wire and, as between our programs, on the framed dialect.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -16,12 +15,13 @@
 #include <QApplication>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -61,6 +61,7 @@ struct Options {
   std::vector<int> lengths = {};  // bytes of a line's text (ours)
   int rateSeconds = 5;
   int sweepSize = 50;  // the room the rates and the lengths are measured in
+  int readers = 4;     // reader threads of the participants, for either server
 };
 
 struct Shared {
@@ -114,10 +115,12 @@ double ProcessCpuMs(pid_t pid) {
   return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// IRC participants: registered, in one channel; one reader thread stamps each PRIVMSG
-// "#seq~" as it arrives at each of them.
+// IRC participants: registered, in one channel; reader threads as in testing::Room (each
+// with its own wait over every readers-th participant) stamp each PRIVMSG "#seq~" as it
+// arrives at each of them.
 class IrcRoom {
  public:
+  explicit IrcRoom(int readers) : readers_(std::max(readers, 1)) {}
   ~IrcRoom() {
     StopReading();
     for (const SocketId fd : fds_) NetClose(fd);
@@ -136,38 +139,34 @@ class IrcRoom {
     }
     return true;
   }
+  // Only while not reading.
   void Expect(int count) {
-    std::lock_guard lock(mutex_);
-    records_.assign(static_cast<std::size_t>(count), LineRecord{});
+    records_ = std::vector<testing::LineTimes>(static_cast<std::size_t>(count));
   }
   bool SendLine(int seq, const std::string& text) {
-    {
-      std::lock_guard lock(mutex_);
-      if (seq < static_cast<int>(records_.size())) records_[seq].sent = steady_clock::now();
-    }
+    if (seq < static_cast<int>(records_.size())) records_[seq].Sent(steady_clock::now());
     return testing::SendAll(fds_[0], "PRIVMSG #bench :" + text + "\r\n");
   }
-  std::vector<LineRecord> Records() {
-    std::lock_guard lock(mutex_);
-    return records_;
+  std::vector<LineRecord> Records() const {
+    std::vector<LineRecord> all;
+    for (const testing::LineTimes& r : records_) all.push_back(r.Get());
+    return all;
   }
+  // The sender gets no copy of its own line: the others are read.
   void StartReading() {
     stopping_ = false;
-    epoll_ = epoll_create1(0);
     streams_.assign(fds_.size(), {});
+    for (int r = 0; r < readers_; ++r) watches_.push_back(std::make_unique<testing::ReadWatch>());
     for (std::size_t i = 1; i < fds_.size(); ++i) {
-      epoll_event event{};
-      event.events = EPOLLIN;
-      event.data.u64 = i;
-      epoll_ctl(epoll_, EPOLL_CTL_ADD, static_cast<int>(fds_[i]), &event);
+      watches_[i % watches_.size()]->Add(fds_[i], static_cast<uint32_t>(i));
     }
-    reader_ = std::thread([this] { Read(); });
+    for (auto& watch : watches_) threads_.emplace_back([this, &w = *watch] { Read(w); });
   }
   void StopReading() {
     stopping_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (epoll_ >= 0) close(epoll_);
-    epoll_ = -1;
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    watches_.clear();
   }
   int Receivers() const { return static_cast<int>(fds_.size()) - 1; }
 
@@ -181,40 +180,47 @@ class IrcRoom {
       return got.find(text) != std::string::npos;
     });
   }
-  void Read() {
-    epoll_event events[64];
-    char buffer[65536];
+  // One reader's loop over its share, as the room's: everything pending read at once, each
+  // read stamped as it returns.
+  void Read(testing::ReadWatch& watch) {
+    std::array<uint32_t, 256> ready{};
+    std::vector<char> block(1 << 16);
     while (!stopping_) {
-      const int n = epoll_wait(epoll_, events, 64, 50);
-      const SteadyTime now = steady_clock::now();
-      for (int e = 0; e < n; ++e) {
-        const std::size_t i = events[e].data.u64;
-        const ssize_t got = recv(static_cast<int>(fds_[i]), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got <= 0) continue;
-        std::string& stream = streams_[i];
-        stream.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end = stream.find('~'); end != std::string::npos; end = stream.find('~')) {
-          const int seq = testing::NumberedSeq(std::string_view(stream).substr(0, end));
-          stream.erase(0, end + 1);
-          std::lock_guard lock(mutex_);
-          if (seq < 0 || seq >= static_cast<int>(records_.size())) continue;
-          LineRecord& r = records_[seq];
-          if (r.receipts++ == 0) r.firstReceived = now;
-          r.lastReceived = now;
+      const int count = watch.Wait(ready, 20);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t i = ready[static_cast<std::size_t>(k)];
+        for (;;) {
+          const IoResult got = NetReceiveNow(fds_[i], block.data(), static_cast<int>(block.size()));
+          if (got.status == IoStatus::kWouldBlock) break;
+          if (got.status != IoStatus::kDone) {
+            watch.Remove(fds_[i]);
+            break;
+          }
+          TakeLines(streams_[i],
+                    std::string_view(block.data(), static_cast<std::size_t>(got.bytes)),
+                    steady_clock::now());
         }
-        // PINGs and other lines are not ours to answer within a run this short.
-        if (stream.size() > 65536) stream.clear();
       }
     }
   }
+  void TakeLines(std::string& stream, std::string_view bytes, SteadyTime now) {
+    stream.append(bytes);
+    for (std::size_t end = stream.find('~'); end != std::string::npos; end = stream.find('~')) {
+      const int seq = testing::NumberedSeq(std::string_view(stream).substr(0, end));
+      stream.erase(0, end + 1);
+      if (seq >= 0 && seq < static_cast<int>(records_.size())) records_[seq].Received(now);
+    }
+    // PINGs and other lines are not ours to answer within a run this short.
+    if (stream.size() > 65536) stream.clear();
+  }
 
+  int readers_;
   std::vector<SocketId> fds_;
-  std::vector<std::string> streams_;
-  std::mutex mutex_;
-  std::vector<LineRecord> records_;
-  std::thread reader_;
+  std::vector<std::string> streams_;         // each used by its reader alone
+  std::vector<testing::LineTimes> records_;  // replaced only while nobody reads
+  std::vector<std::unique_ptr<testing::ReadWatch>> watches_;
+  std::vector<std::thread> threads_;
   std::atomic<bool> stopping_{false};
-  int epoll_ = -1;
 };
 
 // Either server, started fresh for each room size.
@@ -328,8 +334,8 @@ void MeasureRoom(const Options& options, int size) {
     std::printf("| %d | server did not start |\n", size);
     return;
   }
-  testing::Room ours;
-  IrcRoom irc;
+  testing::Room ours({.readers = options.readers});
+  IrcRoom irc(options.readers);
   std::string failure;
   const bool joined =
       server.Ours() ? ours.Join(server.port(), size, &failure) : irc.Join(server.port(), size);
@@ -391,7 +397,7 @@ void MeasureFramedLengths(const Options& options) {
   if (options.server != "ours" || options.lengths.empty()) return;
   Server server(options);
   const int size = options.sweepSize;
-  testing::Room room({.frames = true});
+  testing::Room room({.frames = true, .readers = options.readers});
   std::string failure;
   const bool joined = server.port() != 0 && room.Join(server.port(), size, &failure);
   server.Filled();
@@ -429,6 +435,7 @@ int main(int argc, char** argv) {
     if (flag == "--lengths") chat::ParseNumberList(value, 0, 1 << 20, options.lengths);
     if (flag == "--rate-seconds") options.rateSeconds = std::atoi(value.c_str());
     if (flag == "--sweep-size") options.sweepSize = std::atoi(value.c_str());
+    if (flag == "--readers") options.readers = std::max(std::atoi(value.c_str()), 1);
   }
   signal(SIGPIPE, SIG_IGN);
   chat::testing::RaiseDescriptorLimit();

@@ -48,14 +48,15 @@ for name in "${chosen[@]}"; do
       tee "$dir/results/$target.txt"
   elif [ "$name" = peer ]; then
     # The host program on its Qt window (under Xvfb) and ngIRCd, one after the other, three
-    # times, through the same participants and reader.
+    # times, through the same participants and readers: four reader threads, each over a
+    # quarter of the room, so that at 254 the reading is not what a line waits for.
     : >"$dir/results/peer.txt"
     for repeat in 1 2 3; do
       for server in ours ngircd; do
         xvfb-run -a "$dir/bench/$target" --server "$server" --ngircd-conf "$harness/ngircd.conf" \
-          --sizes 10,50,254 --lines 200 --rate 20 --rates 1000,2000,3000,5000 --rate-seconds 5 \
-          --lengths 537,2048,65536 2>/dev/null | grep '^| [on]' | sed "s/^/| $repeat /" |
-          tee -a "$dir/results/peer.txt"
+          --readers 4 --sizes 10,50,254 --lines 200 --rate 20 --rates 1000,2000,3000,5000 \
+          --rate-seconds 5 --lengths 537,2048,65536 2>/dev/null | grep '^| [on]' |
+          sed "s/^/| $repeat /" | tee -a "$dir/results/peer.txt"
       done
     done
   elif [ "$name" = rate ]; then

@@ -122,6 +122,33 @@ TEST_F(HostFaultTest, HalfTheRoomResetAtOnceWhileTheOthersChat) {
   EXPECT_FALSE(run_->Ended());
 }
 
+// The load tools read large rooms with several reader threads: each line is counted once at
+// every participant, its record holds every receipt and times in order, and participants
+// reset under the readers' feet leave the others' counts whole.
+TEST_F(HostFaultTest, SeveralReadersCountEveryLineOnceWhileParticipantsReset) {
+  Room room({.readers = 4});
+  Fill(room, 30);
+  room.ExpectLines(20);
+  room.StartReading();
+  const std::vector<int> all = Range(0, 30);
+  const std::vector<int> survivors = Range(1, 30, 3);
+
+  Chat(room, Range(0, 30, 7), all, 10);
+  for (int i : all) {
+    if (std::find(survivors.begin(), survivors.end(), i) == survivors.end()) room.Drop(i, true);
+  }
+  Chat(room, survivors, survivors, 10);
+
+  ExpectAllLines(room, survivors, 20);
+  const std::vector<LineRecord> records = room.Records();
+  for (int seq = 0; seq < 20; ++seq) {
+    const LineRecord& r = records[static_cast<std::size_t>(seq)];
+    EXPECT_EQ(r.receipts, seq < 10 ? 30 : static_cast<int>(survivors.size())) << seq;
+    EXPECT_LE(r.sent, r.firstReceived) << seq;
+    EXPECT_LE(r.firstReceived, r.lastReceived) << seq;
+  }
+}
+
 TEST_F(HostFaultTest, ParticipantThatNeverReadsHoldsUpNobody) {
   Room chatters;
   Fill(chatters, 5);

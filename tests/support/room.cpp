@@ -1,6 +1,7 @@
-// The room's logins, its reader thread and its count of the numbered lines.
+// The room's logins, its reader threads and their count of the numbered lines.
 #include "support/room.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -21,15 +22,57 @@ int NumberedSeq(std::string_view text) {
   return seq;
 }
 
+void LineTimes::Received(SteadyTime at) {
+  const Rep ticks = Ticks(at);
+  Rep first = first_.load(std::memory_order_relaxed);
+  while (ticks < first && !first_.compare_exchange_weak(first, ticks, std::memory_order_relaxed)) {
+  }
+  Rep last = last_.load(std::memory_order_relaxed);
+  while (ticks > last && !last_.compare_exchange_weak(last, ticks, std::memory_order_relaxed)) {
+  }
+  receipts_.fetch_add(1, std::memory_order_release);
+}
+
+LineRecord LineTimes::Get() const {
+  LineRecord r;
+  r.receipts = receipts_.load(std::memory_order_acquire);
+  r.sent = At(sent_.load(std::memory_order_relaxed));
+  if (r.receipts > 0) {
+    r.firstReceived = At(first_.load(std::memory_order_relaxed));
+    r.lastReceived = At(last_.load(std::memory_order_relaxed));
+  }
+  return r;
+}
+
+Room::Room(RoomOptions options) : options_(std::move(options)) {
+  readers_.resize(static_cast<std::size_t>(std::max(options_.readers, 1)));
+  for (auto& r : readers_) r = std::make_unique<Reader>();
+}
+
+void Room::ExpectLines(int count) {
+  std::lock_guard records(recordsMutex_);
+  std::vector<std::unique_lock<std::mutex>> readers;
+  for (auto& r : readers_) readers.emplace_back(r->mutex);
+  records_ = std::vector<LineTimes>(static_cast<std::size_t>(count));
+}
+
+std::vector<LineRecord> Room::Records() const {
+  std::lock_guard lock(recordsMutex_);
+  std::vector<LineRecord> all;
+  all.reserve(records_.size());
+  for (const LineTimes& r : records_) all.push_back(r.Get());
+  return all;
+}
+
 bool Room::WaitForEach(const std::vector<int>& who, const std::function<bool(const Member&)>& holds,
                        std::chrono::milliseconds timeout) const {
   return WaitUntil(
       [&] {
-        std::lock_guard lock(mutex_);
-        for (int i : who) {
-          if (!holds(*members_[At(i)])) return false;
-        }
-        return true;
+        return std::all_of(who.begin(), who.end(), [&](int i) {
+          const Member& m = *members_[At(i)];
+          std::lock_guard lock(ReaderOf(m).mutex);
+          return holds(m);
+        });
       },
       timeout);
 }
@@ -46,6 +89,7 @@ bool Room::Join(uint16_t port, int count, std::string* failure) {
     m->name = options_.namePrefix + std::to_string(index);
     // Each its own blue, clear of the colours the host moves away from the notices'.
     m->colour = 16 + 65536 * index;
+    m->reader = index % static_cast<int>(readers_.size());
     if (reading_ || !LogInMember(*m, port)) {
       if (failure != nullptr) *failure = m->name + " could not log in";
       return false;
@@ -57,22 +101,22 @@ bool Room::Join(uint16_t port, int count, std::string* failure) {
 
 void Room::StartReading() {
   if (reading_) return;
-  watch_ = std::make_unique<ReadWatch>();
+  for (auto& r : readers_) r->watch = std::make_unique<ReadWatch>();
   for (std::size_t i = 0; i < members_.size(); ++i) {
     Member& m = *members_[i];
     if (m.fd < 0) continue;
-    if (watch_->Add(m.fd, static_cast<uint32_t>(i))) m.watched = true;
+    if (ReaderOf(m).watch->Add(m.fd, static_cast<uint32_t>(i))) m.watched = true;
   }
   stop_ = false;
   reading_ = true;
-  reader_ = std::thread([this] { ReadLoop(); });
+  for (auto& r : readers_) r->thread = std::thread([this, &reader = *r] { ReadLoop(reader); });
 }
 
 void Room::StopReading() {
   if (!reading_) return;
   stop_ = true;
-  reader_.join();
-  watch_.reset();
+  for (auto& r : readers_) r->thread.join();
+  for (auto& r : readers_) r->watch.reset();
   reading_ = false;
 }
 
@@ -81,9 +125,9 @@ bool Room::SendLine(int i, int seq, std::string_view padding) {
   if (options_.frames) message = FramedMessage(message);
   const SocketId fd = Fd(i);
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(recordsMutex_);
     if (seq >= 0 && static_cast<std::size_t>(seq) < records_.size()) {
-      records_[static_cast<std::size_t>(seq)].sent = std::chrono::steady_clock::now();
+      records_[static_cast<std::size_t>(seq)].Sent(std::chrono::steady_clock::now());
     }
   }
   return SendAll(fd, message);
@@ -136,7 +180,8 @@ bool Room::LogInMember(Member& m, uint16_t port) const {
 
 void Room::CloseMember(Member& m, bool reset) {
   if (m.fd < 0) return;
-  if (m.watched && watch_ != nullptr) watch_->Remove(m.fd);
+  ReadWatch* watch = ReaderOf(m).watch.get();
+  if (m.watched && watch != nullptr) watch->Remove(m.fd);
   m.watched = false;
   if (reset) {
     ResetClose(m.fd);
@@ -146,20 +191,20 @@ void Room::CloseMember(Member& m, bool reset) {
   m.fd = -1;
 }
 
-void Room::ReadLoop() {
+void Room::ReadLoop(Reader& reader) {
   std::array<uint32_t, 256> ready{};
   std::vector<char> block(1 << 16);
   while (!stop_) {
-    const int count = watch_->Wait(ready, 20);
+    const int count = reader.watch->Wait(ready, 20);
     for (int k = 0; k < count; ++k) {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(reader.mutex);
       Member& m = *members_[ready[static_cast<std::size_t>(k)]];
-      if (m.watched) ReadMember(m, block);
+      if (m.watched) ReadMember(m, reader, block);
     }
   }
 }
 
-void Room::ReadMember(Member& m, std::vector<char>& block) {
+void Room::ReadMember(Member& m, Reader& reader, std::vector<char>& block) {
   for (;;) {
     const IoResult got = NetReceiveNow(m.fd, block.data(), static_cast<int>(block.size()));
     if (got.status == IoStatus::kDone) {
@@ -171,7 +216,7 @@ void Room::ReadMember(Member& m, std::vector<char>& block) {
     }
     if (got.status == IoStatus::kWouldBlock) return;
     m.closedByHost = true;
-    watch_->Remove(m.fd);
+    reader.watch->Remove(m.fd);
     m.watched = false;
     return;
   }
@@ -194,9 +239,7 @@ void Room::TakeLines(Member& m, SteadyTime now) {
       m.lastLine = seq;
       if (options_.keepLines) m.lines.push_back(seq);
       if (static_cast<std::size_t>(seq) < records_.size()) {
-        LineRecord& record = records_[static_cast<std::size_t>(seq)];
-        if (record.receipts++ == 0) record.firstReceived = now;
-        record.lastReceived = now;
+        records_[static_cast<std::size_t>(seq)].Received(now);
       }
     }
     m.stream.erase(0, end + 1);

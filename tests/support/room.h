@@ -1,12 +1,14 @@
 // A room of raw-socket participants for load and fault runs: they log in one after another
-// as the protocol says, then one reader thread takes in what the host sends all of them
-// (epoll) and counts the numbered chat lines each one received, and when.
+// as the protocol says, then reader threads (one by default) take in what the host sends all
+// of them (epoll) and count the numbered chat lines each one received, and when.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +42,27 @@ struct LineRecord {
   int receipts = 0;
 };
 
+// A line's record kept by several reader threads at once: the count and the times are
+// atomics, so that a receipt costs no reader a wait for another.
+class LineTimes {
+ public:
+  void Sent(SteadyTime at) { sent_.store(Ticks(at), std::memory_order_relaxed); }
+  // One more receipt at `at`; the earliest and the latest are kept whatever the order in
+  // which the readers come.
+  void Received(SteadyTime at);
+  LineRecord Get() const;
+
+ private:
+  using Rep = SteadyTime::rep;
+  static Rep Ticks(SteadyTime at) { return at.time_since_epoch().count(); }
+  static SteadyTime At(Rep ticks) { return SteadyTime(SteadyTime::duration(ticks)); }
+
+  std::atomic<Rep> sent_{0};
+  std::atomic<Rep> first_{std::numeric_limits<Rep>::max()};
+  std::atomic<Rep> last_{std::numeric_limits<Rep>::min()};
+  std::atomic<int> receipts_{0};
+};
+
 struct RoomOptions {
   std::string namePrefix = "p";  // participant k is called prefix + k
   int receiveBuffer = 0;         // SO_RCVBUF of every participant's socket; 0: the default
@@ -47,11 +70,15 @@ struct RoomOptions {
   // Each logs in with the framed dialect's mark, answers the host's offer and sends its lines
   // as frames; a line's number is read from inside its frame as on the old wire.
   bool frames = false;
+  // Reader threads, each with its own wait over every readers-th participant (participant i
+  // goes to reader i % readers), so that a room of hundreds is not read one socket after
+  // another by one thread.
+  int readers = 1;
 };
 
 class Room {
  public:
-  explicit Room(RoomOptions options = {}) : options_(std::move(options)) {}
+  explicit Room(RoomOptions options = {});
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
   ~Room();
@@ -69,12 +96,9 @@ class Room {
   SocketId Fd(int i) const { return members_[At(i)]->fd; }
 
   // Numbered lines 0 to count-1 are recorded from now on; earlier records are dropped.
-  void ExpectLines(int count) {
-    std::lock_guard lock(mutex_);
-    records_.assign(static_cast<std::size_t>(count), LineRecord{});
-  }
+  void ExpectLines(int count);
 
-  // Starts the reader thread over every participant that is still connected.
+  // Starts the reader threads over every participant that is still connected.
   void StartReading();
   void StopReading();
 
@@ -87,8 +111,9 @@ class Room {
   // Participant i leaves without a word: a reset (SO_LINGER 0, then close) or an orderly
   // close. It is read no more.
   void Drop(int i, bool reset) {
-    std::lock_guard lock(mutex_);
-    CloseMember(*members_[At(i)], reset);
+    Member& m = *members_[At(i)];
+    std::lock_guard lock(ReaderOf(m).mutex);
+    CloseMember(m, reset);
   }
 
   // The sequence numbers participant i received, in order (with keepLines).
@@ -101,18 +126,12 @@ class Room {
   // True once the reader saw the host close or reset participant i's connection.
   bool ClosedByHost(int i) const { return Read(i, &Member::closedByHost); }
   LineRecord Record(int seq) const {
-    std::lock_guard lock(mutex_);
-    return records_.at(static_cast<std::size_t>(seq));
+    std::lock_guard lock(recordsMutex_);
+    return records_.at(static_cast<std::size_t>(seq)).Get();
   }
-  std::vector<LineRecord> Records() const {
-    std::lock_guard lock(mutex_);
-    return records_;
-  }
+  std::vector<LineRecord> Records() const;
   // Segments ended by "~" that held no numbered chat line.
-  int Garbled() const {
-    std::lock_guard lock(mutex_);
-    return garbled_;
-  }
+  int Garbled() const { return garbled_.load(); }
   int64_t BytesReceived() const { return bytes_.load(); }
 
   // Waits until every participant in `who` has received at least `count` numbered lines.
@@ -135,6 +154,7 @@ class Room {
     std::string name;
     ColourNumber colour = 0;
     SocketId fd = -1;
+    int reader = 0;             // the reader thread that reads it
     bool watched = false;       // in the reader's watch
     bool closedByHost = false;  // the reader saw end of file or a reset
     std::string stream;         // received, not yet taken as a line
@@ -143,15 +163,25 @@ class Room {
     int lastLine = -1;
   };
 
+  // One reader thread and the lock over its participants' reader state.
+  struct Reader {
+    std::mutex mutex;
+    std::unique_ptr<ReadWatch> watch;  // while reading
+    std::thread thread;
+  };
+
   std::size_t At(int i) const { return static_cast<std::size_t>(i); }
-  // A field of participant i, read under the lock.
+  Reader& ReaderOf(const Member& m) const { return *readers_[static_cast<std::size_t>(m.reader)]; }
+  // A field of participant i, read under its reader's lock.
   template <typename T>
   T Read(int i, T Member::*field) const {
-    std::lock_guard lock(mutex_);
-    return (*members_[At(i)]).*field;
+    const Member& m = *members_[At(i)];
+    std::lock_guard lock(ReaderOf(m).mutex);
+    return m.*field;
   }
 
-  // Waits until `holds` is true of every participant in `who`, looked at under the lock.
+  // Waits until `holds` is true of every participant in `who`, each looked at under its
+  // reader's lock.
   bool WaitForEach(const std::vector<int>& who, const std::function<bool(const Member&)>& holds,
                    std::chrono::milliseconds timeout) const;
 
@@ -161,28 +191,29 @@ class Room {
 
   bool LogInMember(Member& m, uint16_t port) const;
 
-  // Under the lock.
+  // Under the member's reader's lock.
   void CloseMember(Member& m, bool reset);
 
-  void ReadLoop();
+  void ReadLoop(Reader& reader);
 
-  // Under the lock: everything pending now, each read stamped as it returns.
-  void ReadMember(Member& m, std::vector<char>& block);
+  // Under the reader's lock: everything pending now, each read stamped as it returns.
+  void ReadMember(Member& m, Reader& reader, std::vector<char>& block);
 
-  // Under the lock: every complete line of the stream; what stands before a line's "COLOR|"
-  // (introductions, orders) goes with it.
+  // Under the reader's lock: every complete line of the stream; what stands before a line's
+  // "COLOR|" (introductions, orders) goes with it.
   void TakeLines(Member& m, SteadyTime now);
 
   RoomOptions options_;
-  std::vector<std::unique_ptr<Member>> members_;  // fixed while the reader runs
-  mutable std::mutex mutex_;                      // members' reader state, records
-  std::vector<LineRecord> records_;
-  int garbled_ = 0;
+  std::vector<std::unique_ptr<Member>> members_;  // fixed while the readers run
+  std::vector<std::unique_ptr<Reader>> readers_;  // options_.readers of them, for the room's life
+  // The record table is replaced only under this lock and every reader's: a reader uses it
+  // under its own lock, everybody else under this one. Its entries are atomic.
+  mutable std::mutex recordsMutex_;
+  std::vector<LineTimes> records_;
+  std::atomic<int> garbled_{0};
   std::atomic<int64_t> bytes_{0};
-  std::unique_ptr<ReadWatch> watch_;  // while reading
   bool reading_ = false;
   std::atomic<bool> stop_{false};
-  std::thread reader_;
 };
 
 }  // namespace chat::testing
