@@ -21,10 +21,10 @@ namespace chat {
 // at most 3: over loopback most of a send is the receiver's work, which they share.
 int SendingHelpersFor(int cores);
 
-// Below this many connections waking the helpers costs more than it saves: beside readers on
-// loopback a room of 50 was relayed as fast, and with less processor time, by the loop's thread
-// alone.
-constexpr std::size_t kSendsSharedFrom = 100;
+// Below this many connections waking the helpers costs more than it saves: beside readers of
+// their own on loopback a room of 10 was relayed as fast, and with less processor time, by the
+// loop's thread alone; from 20 on the shared sends came sooner (at 50 in about half the time).
+constexpr std::size_t kSendsSharedFrom = 20;
 
 class SendPool {
  public:
