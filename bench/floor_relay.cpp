@@ -3,8 +3,8 @@
 // every other participant as it came, with nothing else on its way: no parsing beyond the
 // line, no log, no window. With --spinners K, K more threads that never sleep take shares of
 // the writes, so that no wake-up is paid for them. No server does a line's fan-out here in
-// less time; it bounds what the peer bench can show. Started in ngIRCd's place (an `ngircd`
-// on PATH that runs this), it listens on 127.0.0.1:16667.
+// less time; it bounds what the peer bench can show (`peer_tool --server floor`, in ngIRCd's
+// place on 127.0.0.1:16667).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>

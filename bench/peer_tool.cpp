@@ -2,7 +2,8 @@
 // same epoll readers (`--readers` threads, each over a share of the participants): one sender, the
 // delay of each line from its send to its last receiver, the server's processor time per line, the
 // highest rate to a room with a flat delay, and (ours alone: IRC carries 512 bytes a line) long
-// lines, on the old wire and, as between our programs, on the framed dialect.
+// lines, on the old wire and, as between our programs, on the framed dialect. `--server floor`
+// measures the floor relay the same way: the least a line's fan-out costs on this machine.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -52,7 +54,8 @@ using testing::SteadyTime;
 extern "C" char** environ;
 
 struct Options {
-  std::string server = "ours";  // or "ngircd"
+  std::string server = "ours";  // or "ngircd", or "floor" (bench/floor_relay.cpp)
+  int spinners = 0;             // the floor's threads that never sleep
   std::string ngircdConf;
   std::vector<int> sizes = {10, 50, 254};
   int lines = 300;
@@ -63,6 +66,14 @@ struct Options {
   int sweepSize = 50;  // the room the rates and the lengths are measured in
   int readers = 4;     // reader threads of the participants, for either server
 };
+
+// The server as the rows name it.
+std::string Label(const Options& options) {
+  if (options.server == "floor" && options.spinners > 0) {
+    return "floor+" + std::to_string(options.spinners) + " spinning";
+  }
+  return options.server;
+}
 
 struct Shared {
   std::atomic<bool> filling{true};
@@ -238,12 +249,19 @@ class Server {
       port_ = static_cast<uint16_t>(shared_->port.load());
       return;
     }
-    const char* argv[] = {"ngircd", "--nodaemon", "-f", options.ngircdConf.c_str(), nullptr};
+    // The floor relay is built beside this tool.
+    const std::string floor =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "floor_relay";
+    const std::string spinners = std::to_string(options.spinners);
+    const bool isFloor = options.server == "floor";
+    const char* argv[] = {isFloor ? floor.c_str() : "ngircd", isFloor ? "--spinners" : "--nodaemon",
+                          isFloor ? spinners.c_str() : "-f",
+                          isFloor ? nullptr : options.ngircdConf.c_str(), nullptr};
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnp(&pid_, "ngircd", &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawnp(&pid_, argv[0], &quiet, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&quiet);
     port_ = 16667;
     testing::WaitUntil([&] {
@@ -323,7 +341,7 @@ Run SendLines(pid_t server, int receivers, int lines, int rate, SendLine send, R
 
 void PrintLength(const Options& options, int size, int length, const char* wire, const Run& run) {
   std::printf("| %s | %d | %d B %s | %d/%d | p50 %.2f | p99 %.2f | cpu/line %.2f |\n",
-              options.server.c_str(), size, length, wire, run.complete, run.lines,
+              Label(options).c_str(), size, length, wire, run.complete, run.lines,
               Percentile(run.delaysMs, 50), Percentile(run.delaysMs, 99), run.cpuPerLineMs);
 }
 
@@ -367,7 +385,7 @@ void MeasureRoom(const Options& options, int size) {
   };
   const Run base = measure(options.lines, options.rate, 60);
   std::printf(
-      "| %s | %d | %d/%d | %.2f | %.2f | %.2f | %.2f | %.2f |\n", options.server.c_str(), size,
+      "| %s | %d | %d/%d | %.2f | %.2f | %.2f | %.2f | %.2f |\n", Label(options).c_str(), size,
       base.complete, base.lines, Percentile(base.delaysMs, 50), Percentile(base.delaysMs, 90),
       Percentile(base.delaysMs, 99),
       base.delaysMs.empty() ? 0 : *std::max_element(base.delaysMs.begin(), base.delaysMs.end()),
@@ -380,7 +398,7 @@ void MeasureRoom(const Options& options, int size) {
                       Percentile(run.delaysMs, 99) < 100;
     std::printf(
         "| %s | %d | rate %d/s | %d/%d | p50 %.2f | p99 %.2f | quarters %.2f / %.2f | %s |\n",
-        options.server.c_str(), size, rate, run.complete, run.lines, Percentile(run.delaysMs, 50),
+        Label(options).c_str(), size, rate, run.complete, run.lines, Percentile(run.delaysMs, 50),
         Percentile(run.delaysMs, 99), run.firstQuarterP50, run.lastQuarterP50,
         flat ? "flat" : "not flat");
   }
@@ -427,6 +445,7 @@ int main(int argc, char** argv) {
     const std::string flag = argv[i];
     const std::string value = argv[i + 1];
     if (flag == "--server") options.server = value;
+    if (flag == "--spinners") options.spinners = std::atoi(value.c_str());
     if (flag == "--ngircd-conf") options.ngircdConf = value;
     if (flag == "--sizes") chat::ParseNumberList(value, 0, 1 << 20, options.sizes);
     if (flag == "--lines") options.lines = std::atoi(value.c_str());

@@ -47,8 +47,8 @@ for name in "${chosen[@]}"; do
     "$dir/bench/$target" --sizes 0,1,10,50,100,254 --lines 600 --rate 10 --idle 10 |
       tee "$dir/results/$target.txt"
   elif [ "$name" = peer ]; then
-    # The host program on its Qt window (under Xvfb) and ngIRCd, one after the other, three
-    # times, through the same participants and readers: four reader threads, each over a
+    # The host program on its Qt window (under Xvfb), ngIRCd and the floor relay, one after the
+    # other, three times, through the same participants and readers: four reader threads, each over a
     # quarter of the room, so that at 254 the reading is not what a line waits for.
     : >"$dir/results/peer.txt"
     for repeat in 1 2 3; do
@@ -57,6 +57,13 @@ for name in "${chosen[@]}"; do
           --readers 4 --sizes 10,50,254 --lines 200 --rate 20 --rates 1000,2000,3000,5000 \
           --rate-seconds 5 --lengths 537,2048,65536 2>/dev/null | grep '^| [on]' |
           sed "s/^/| $repeat /" | tee -a "$dir/results/peer.txt"
+      done
+      # The floor: a bare relay with nothing on a line's way, alone and with three threads
+      # that never sleep sharing its writes; no server relays here in less time.
+      for spinners in 0 3; do
+        "$dir/bench/$target" --server floor --spinners "$spinners" --readers 4 --sizes 10,50,254 \
+          --lines 200 --rate 20 2>/dev/null | grep '^| f' | sed "s/^/| $repeat /" |
+          tee -a "$dir/results/peer.txt"
       done
     done
   elif [ "$name" = rate ]; then
