@@ -104,6 +104,8 @@ void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer) {
   server.said.fill(Readiness{});
   server.listenerSaid = false;
   for (const SocketInterest& s : answer) {
+    // An idle pass says nothing of most sockets: those need no look-up.
+    if (!s.readable && !s.writable) continue;
     if (s.socket == server.listener && s.socket != 0) {
       server.listenerSaid = s.readable;
       continue;

@@ -106,9 +106,11 @@ uint32_t HostNextDueIn(HostState& state) {
 }
 
 bool HostWindowStep(HostState& state) {
+  const WindowEvent event = state.frame.window.NextEvent();
+  // Most passes have no window event, and nothing to send for it.
+  if (event.kind == WindowEvent::Kind::kNone) return true;
   HoldSends(state.server);
-  const bool goOn =
-      RouteWindowEvent<HostState>(kWindowRoutes, state, state.frame.window.NextEvent());
+  const bool goOn = RouteWindowEvent<HostState>(kWindowRoutes, state, event);
   FlushHeldSends(state.server);
   return goOn;
 }
