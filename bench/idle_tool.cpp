@@ -49,6 +49,7 @@ struct Shared {
   std::atomic<bool> stop{false};
   std::atomic<int> port{0};
   std::atomic<long> hostPasses{0};  // the host's passes so far
+  std::atomic<bool> clientJoined{false};
 };
 
 // Clicks a push button of the window as the user would.
@@ -111,7 +112,8 @@ void Click(QtWindow& window, int id) {
   net.computerName = "idlebox";
   net.ownAddress = AddressFromBytes(127, 0, 0, 1);
   client::ClientState state(window, Platform{RealClock(), net.AsNetStack()});
-  // Answers the name box and the colour chooser from inside their own loops.
+  // Answers the name box and the colour chooser from inside their own loops, until the
+  // client has joined: its ticks would be the idle client's.
   QTimer answers;
   QObject::connect(&answers, &QTimer::timeout, [] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -130,7 +132,9 @@ void Click(QtWindow& window, int id) {
         window.SetText(client::kPortField, std::to_string(shared.port.load()));
         Click(window, client::kJoinButton);
       },
-      [] {});
+      [&] {
+        if (shared.clientJoined) answers.stop();
+      });
 }
 
 pid_t Fork(Shared& shared, void (*child)(Shared&)) {
@@ -216,6 +220,7 @@ int main(int argc, char** argv) {
   const bool joined = testing::WaitUntil(
       [&] { return room.Rest(0).find("CLIENT_NEW|Idle|") != std::string::npos; }, 60s);
   shared.filling = false;
+  shared.clientJoined = true;
   std::this_thread::sleep_for(2s);  // the join's last lines and paints settle
   const double host0 = CpuSeconds(host), client0 = CpuSeconds(client);
   const auto [hostUser0, hostSystem0] = UserAndSystemSeconds(host);
