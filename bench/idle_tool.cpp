@@ -1,9 +1,11 @@
-// What the real programs cost while nothing happens: the host on its Qt window (offscreen)
-// with a full room of 254 connections, 253 raw participants and one real client on its Qt
-// window, each program in a process of its own, measured from /proc over idle seconds.
+// What the real programs cost while nothing happens: the host on its Qt window (offscreen, or
+// the display of QT_QPA_PLATFORM) with a room of 254 connections (or as many as asked), all
+// raw participants but one real client on its Qt window, each program in a process of its
+// own, measured over idle seconds: idle_tool [seconds [connections]].
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "client/client_program.h"
 #include "client/client_state.h"
@@ -45,6 +48,8 @@ struct Shared {
   std::atomic<bool> filling{true};  // the host's long pauses are skipped
   std::atomic<bool> stop{false};
   std::atomic<int> port{0};
+  std::atomic<long> hostPasses{0};  // the host's passes so far
+  std::atomic<bool> clientJoined{false};
 };
 
 // Clicks a push button of the window as the user would.
@@ -90,6 +95,7 @@ void Click(QtWindow& window, int id) {
         Click(window, kServerButton);
       },
       [&] {
+        ++shared.hostPasses;
         if (shared.port == 0 && state.serverOpen) {
           shared.port = testing::BoundPort(static_cast<int>(state.server.listener));
         }
@@ -106,7 +112,8 @@ void Click(QtWindow& window, int id) {
   net.computerName = "idlebox";
   net.ownAddress = AddressFromBytes(127, 0, 0, 1);
   client::ClientState state(window, Platform{RealClock(), net.AsNetStack()});
-  // Answers the name box and the colour chooser from inside their own loops.
+  // Answers the name box and the colour chooser from inside their own loops, until the
+  // client has joined: its ticks would be the idle client's.
   QTimer answers;
   QObject::connect(&answers, &QTimer::timeout, [] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -125,7 +132,9 @@ void Click(QtWindow& window, int id) {
         window.SetText(client::kPortField, std::to_string(shared.port.load()));
         Click(window, client::kJoinButton);
       },
-      [] {});
+      [&] {
+        if (shared.clientJoined) answers.stop();
+      });
 }
 
 pid_t Fork(Shared& shared, void (*child)(Shared&)) {
@@ -135,17 +144,26 @@ pid_t Fork(Shared& shared, void (*child)(Shared&)) {
   return pid;
 }
 
-// utime + stime of the process, in seconds.
+// The processor time of the whole process, all its threads, in seconds, to the nanosecond.
 double CpuSeconds(pid_t pid) {
+  clockid_t clock;
+  timespec time{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &time) != 0) return 0;
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// utime and stime of the process from /proc, in seconds (to the clock tick).
+std::pair<double, double> UserAndSystemSeconds(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::string field;
-  double ticks = 0;
+  double ticks[2] = {0, 0};
   for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+    if (i == 14 || i == 15) ticks[i - 14] = std::atof(field.c_str());
   }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const auto tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return {ticks[0] / tick, ticks[1] / tick};
 }
 
 long ResidentKb(pid_t pid) {
@@ -172,6 +190,11 @@ void Stop(Shared& shared, pid_t pid) {
 int main(int argc, char** argv) {
   using namespace chat;
   const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const int connections = argc > 2 ? std::atoi(argv[2]) : kSlotCount;
+  if (idleSeconds <= 0 || connections < 1 || connections > kSlotCount) {
+    std::fprintf(stderr, "usage: idle_tool [seconds [connections, 1 to %d]]\n", kSlotCount);
+    return 2;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::RaiseDescriptorLimit();
   void* page =
@@ -187,7 +210,7 @@ int main(int argc, char** argv) {
   testing::RoomOptions options;
   options.keepLines = false;
   testing::Room room(options);
-  if (!room.Join(static_cast<uint16_t>(shared.port.load()), 253)) {
+  if (!room.Join(static_cast<uint16_t>(shared.port.load()), connections - 1)) {
     std::fprintf(stderr, "the room could not be filled\n");
     Stop(shared, host);
     return 1;
@@ -197,20 +220,35 @@ int main(int argc, char** argv) {
   const bool joined = testing::WaitUntil(
       [&] { return room.Rest(0).find("CLIENT_NEW|Idle|") != std::string::npos; }, 60s);
   shared.filling = false;
+  shared.clientJoined = true;
   std::this_thread::sleep_for(2s);  // the join's last lines and paints settle
   const double host0 = CpuSeconds(host), client0 = CpuSeconds(client);
+  const auto [hostUser0, hostSystem0] = UserAndSystemSeconds(host);
+  const auto [clientUser0, clientSystem0] = UserAndSystemSeconds(client);
+  const long passes0 = shared.hostPasses;
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double hostPercent = 100 * (CpuSeconds(host) - host0) / wall;
-  const double clientPercent = 100 * (CpuSeconds(client) - client0) / wall;
-  std::printf("Qt windows offscreen, %d idle seconds, %u cores; whole processes from /proc.\n\n",
-              idleSeconds, std::thread::hardware_concurrency());
-  std::printf("| program | connections | idle CPU %% of a core | VmRSS kB |\n|---|---|---|---|\n");
-  std::printf("| chathost on QtWindow | %d | %.2f | %ld |\n", 254, hostPercent, ResidentKb(host));
-  std::printf("| chatclient on QtWindow, %s | 1 | %.2f | %ld |\n", joined ? "joined" : "NOT JOINED",
-              clientPercent, ResidentKb(client));
+  const double hostCpu = CpuSeconds(host) - host0;
+  const double clientCpu = CpuSeconds(client) - client0;
+  const auto [hostUser, hostSystem] = UserAndSystemSeconds(host);
+  const auto [clientUser, clientSystem] = UserAndSystemSeconds(client);
+  const double passes = static_cast<double>(shared.hostPasses - passes0);
+  std::printf("Qt windows on %s, %d idle seconds, %u cores; whole processes, all threads.\n\n",
+              qgetenv("QT_QPA_PLATFORM").constData(), idleSeconds,
+              std::thread::hardware_concurrency());
+  std::printf(
+      "| program | connections | idle CPU %% of a core | user / system %% | host passes/s, "
+      "µs each | VmRSS kB |\n|---|---|---|---|---|---|\n");
+  std::printf("| chathost on QtWindow | %d | %.3f | %.2f / %.2f | %.1f, %.0f | %ld |\n",
+              connections, 100 * hostCpu / wall, 100 * (hostUser - hostUser0) / wall,
+              100 * (hostSystem - hostSystem0) / wall, passes / wall,
+              passes > 0 ? 1e6 * hostCpu / passes : 0.0, ResidentKb(host));
+  std::printf("| chatclient on QtWindow, %s | 1 | %.3f | %.2f / %.2f | | %ld |\n",
+              joined ? "joined" : "NOT JOINED", 100 * clientCpu / wall,
+              100 * (clientUser - clientUser0) / wall, 100 * (clientSystem - clientSystem0) / wall,
+              ResidentKb(client));
   Stop(shared, client);
   Stop(shared, host);
   return joined ? 0 : 1;

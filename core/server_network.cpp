@@ -47,6 +47,8 @@ ReadOutcome ReadSlotIfSaid(ServerNetwork& server, int slot, uint32_t now) {
 // 2 a message due or bytes read now, 4 closed after its last data (slot freed), 0 nothing.
 NetworkEvent LookAtSlot(ServerNetwork& server, int slot, uint32_t now) {
   Connection& c = server.slots[slot];
+  // Nothing said, nothing held, no close: the idle slot of most passes.
+  if (!server.said[slot].readable && c.inbox.empty() && !c.peerClosed) return kNoEvent;
   // Read first: a stream is quiet only when the kernel holds nothing more for it. A pass
   // busy elsewhere would otherwise take a held message as ended while its rest waits unread.
   // An inbox that holds a turn's worth is not read: the rest waits in the kernel.
@@ -104,6 +106,8 @@ void TakeAnswer(ServerNetwork& server, std::span<const SocketInterest> answer) {
   server.said.fill(Readiness{});
   server.listenerSaid = false;
   for (const SocketInterest& s : answer) {
+    // An idle pass says nothing of most sockets: those need no look-up.
+    if (!s.readable && !s.writable) continue;
     if (s.socket == server.listener && s.socket != 0) {
       server.listenerSaid = s.readable;
       continue;
@@ -149,8 +153,8 @@ NetworkEvent PollServer(ServerNetwork& server, uint32_t now) {
     NoteQueueMoves(c, now);
     if (c.broken && !c.closeWhenFlushed) return ReportLost(server, i);
   }
-  for (int k = 0; k < kSlotCount; ++k) {
-    const int i = (server.nextTurn + k) % kSlotCount;
+  // In turn from nextTurn, wrapping without a division per slot.
+  for (int k = 0, i = server.nextTurn; k < kSlotCount; ++k, i = i + 1 == kSlotCount ? 0 : i + 1) {
     if (server.slots[i].id == kFreeSlot) continue;
     const NetworkEvent event = LookAtSlot(server, i, now);
     if (event == kDataPending) server.nextTurn = (i + 1) % kSlotCount;

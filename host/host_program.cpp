@@ -78,8 +78,12 @@ constexpr WindowRoute<HostState> kWindowRoutes[] = {
 void HostNetworkStep(HostState& state, std::span<const SocketInterest> answer) {
   if (!state.serverOpen) return;
   AnswerQuestions(state, answer);
-  // The step's sends are handed over together, on several cores where there are some.
-  HoldSends(state.server);
+  // The step's sends are handed over together, on several cores where there are some. A pass
+  // whose wait heard nothing sends at most for timed work, as it comes: holding would cost
+  // two walks over the table for nothing.
+  const bool heard =
+      std::ranges::any_of(answer, [](const SocketInterest& s) { return s.readable || s.writable; });
+  if (heard) HoldSends(state.server);
   TakeAnswer(state.server, answer);
   // Timed work first: the logins' due steps are no event of the pass.
   AdvanceLogins(state);
@@ -106,9 +110,11 @@ uint32_t HostNextDueIn(HostState& state) {
 }
 
 bool HostWindowStep(HostState& state) {
+  const WindowEvent event = state.frame.window.NextEvent();
+  // Most passes have no window event, and nothing to send for it.
+  if (event.kind == WindowEvent::Kind::kNone) return true;
   HoldSends(state.server);
-  const bool goOn =
-      RouteWindowEvent<HostState>(kWindowRoutes, state, state.frame.window.NextEvent());
+  const bool goOn = RouteWindowEvent<HostState>(kWindowRoutes, state, event);
   FlushHeldSends(state.server);
   return goOn;
 }

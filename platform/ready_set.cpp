@@ -20,13 +20,27 @@ void ReadySet::Keep(SocketId socket) {
   Register(socket, entry);
 }
 
+bool ReadySet::SameAsLatest(std::span<const SocketInterest> sockets) const {
+  if (sockets.size() != latest_.size()) return false;
+  for (std::size_t k = 0; k < sockets.size(); ++k) {
+    const SocketInterest& s = sockets[k];
+    const Asked& a = latest_[k];
+    if (s.socket != a.socket || s.read != a.read || s.write != a.write) return false;
+  }
+  return true;
+}
+
 void ReadySet::Sync(std::span<const SocketInterest> sockets) {
   if (!usable()) return;
-  round_ = round_ + 1 == kKept ? 1 : round_ + 1;
   // A closed socket left the set by itself; its number may now be a new socket's.
   const uint64_t closes = NetClosesSoFar();
   const bool all = closes != closesSeen_;
+  // An idle program asks for the same every pass: members, their asks and places all stand.
+  if (!all && SameAsLatest(sockets)) return;
   closesSeen_ = closes;
+  round_ = round_ + 1 == kKept ? 1 : round_ + 1;
+  latest_.clear();
+  for (const SocketInterest& s : sockets) latest_.push_back({s.socket, s.read, s.write});
   for (std::size_t k = 0; k < sockets.size(); ++k) {
     const SocketInterest& s = sockets[k];
     if (s.socket <= 0 || (!s.read && !s.write)) continue;

@@ -34,7 +34,8 @@ class ReadySet {
   // Brings the members to `sockets`, each socket at most once: only changes reach the kernel,
   // unless a socket was closed since (NetClosesSoFar), when a number may stand for a new
   // socket and every member is told again. A socket id of 0 or below, and a socket that asks
-  // for nothing, is no member.
+  // for nothing, is no member. The same list as the latest Sync's, with no close since, costs
+  // one comparison.
   void Sync(std::span<const SocketInterest> sockets);
   // Waits at most `timeoutMs` (0: a look, which on Windows also resets the event) until a
   // member is ready, and fills `readable` and `writable` of `sockets`, the entries the latest
@@ -45,6 +46,12 @@ class ReadySet {
   int Collect(std::span<SocketInterest> sockets);
 
  private:
+  // One entry of the latest Sync's list, as asked.
+  struct Asked {
+    SocketId socket = 0;
+    bool read = false;
+    bool write = false;
+  };
   struct Entry {
     bool read = false;
     bool write = false;
@@ -75,10 +82,12 @@ class ReadySet {
 
   // Puts heard_ into `sockets`.
   int Answer(std::span<SocketInterest> sockets);
+  bool SameAsLatest(std::span<const SocketInterest> sockets) const;
 
   std::unique_ptr<Kernel, KernelDeleter> kernel_;
   std::unordered_map<SocketId, Entry> members_;
   std::vector<Heard> heard_;
+  std::vector<Asked> latest_;  // the latest Sync's list
   uint64_t closesSeen_ = 0;
   uint32_t round_ = 0;
 };

@@ -1,9 +1,12 @@
 // The Qt window's wait for input, offscreen: it ends on a socket's bytes, on room to write, on
-// a window event and at its time limit, and says which socket is readable or writable; a
+// a window event and at its time limit, and says which socket is readable or writable; the
+// window's events come in whether it slept in Qt's dispatcher or not; a
 // socket closed between two waits troubles nothing, and a number that a closed socket left to
 // a new one is watched for the new one.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -106,6 +109,25 @@ TEST_F(QtInputWaitTest, EndsOnAWindowEventAndAtItsLimit) {
   window_.WaitForInput(sockets, 20);  // nothing comes: the limit ends it
   EXPECT_FALSE(sockets[0].readable);
   EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kNone);
+}
+
+// A pass whose wait ended in Qt's dispatcher takes the window's events from the queue; a
+// pass whose wait found a socket ready at once has not been in the dispatcher, and its
+// NextEvent must still bring in what Qt holds.
+TEST_F(QtInputWaitTest, QtsEventsComeInWhetherTheWaitSleptOrNot) {
+  Pair pair;
+  std::vector<SocketInterest> sockets = {{pair.near}};
+  QTimer::singleShot(5, [this] { QCoreApplication::postEvent(window_.widget(), new QCloseEvent); });
+  window_.WaitForInput(sockets, kLongWaitMs);  // ended in the dispatcher by the close
+  EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kClose);
+
+  window_.WaitForInput(sockets, 10);  // ended in the dispatcher by its limit
+  EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kNone);
+  SendAll(pair.far, "MESSAGE|x");
+  QCoreApplication::postEvent(window_.widget(), new QCloseEvent);
+  window_.WaitForInput(sockets, kLongWaitMs);  // the look finds the bytes: no dispatcher
+  EXPECT_TRUE(sockets[0].readable);
+  EXPECT_EQ(window_.NextEvent().kind, WindowEvent::Kind::kClose);
 }
 
 TEST_F(QtInputWaitTest, ASocketClosedBetweenWaitsIsNeverWatched) {

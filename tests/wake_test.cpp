@@ -75,6 +75,34 @@ TEST(HeadlessWaitTest, EndsOnWhatItWatchesAndSaysWhat) {
   }
 }
 
+// An idle program hands its wait the same list pass after pass, which the set takes as
+// standing: a change in what is asked, or in the order, must still reach the answer.
+TEST(HeadlessWaitTest, TheSameListAgainAndAChangeInItAreBothAnswered) {
+  HeadlessWindow window;
+  Pair first, second;
+  ASSERT_GE(second.far, 0);
+  std::vector<SocketInterest> sockets = {{first.near}, {second.near}};
+  window.WaitForInput(sockets, 0);
+  SendAll(second.far, "MESSAGE|x");
+  window.WaitForInput(sockets, kLongWaitMs);
+  EXPECT_FALSE(sockets[0].readable);
+  EXPECT_TRUE(sockets[1].readable) << "bytes on the same list";
+
+  // The first socket now asks for room, which it has: the wait ends at once and says so.
+  sockets[0].write = true;
+  window.WaitForInput(sockets, kLongWaitMs);
+  EXPECT_TRUE(sockets[0].writable) << "write asked on the same list";
+  EXPECT_TRUE(sockets[1].readable);
+
+  // The same sockets the other way round: each answer in its entry's place.
+  std::vector<SocketInterest> swapped = {{second.near}, {first.near}};
+  window.WaitForInput(swapped, kLongWaitMs);
+  EXPECT_TRUE(swapped[0].readable);
+  EXPECT_FALSE(swapped[0].writable) << "not asked";
+  EXPECT_FALSE(swapped[1].readable);
+  EXPECT_FALSE(swapped[1].writable) << "no longer asked";
+}
+
 TEST(HeadlessWaitTest, AnEventAlreadyQueuedEndsItAtOnceAndStaysQueued) {
   HeadlessWindow window;
   window.RequestClose();

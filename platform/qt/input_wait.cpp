@@ -19,17 +19,18 @@ InputWait::InputWait() {
   }
 }
 
-void InputWait::Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
+bool InputWait::Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
                      const std::function<bool()>& hasEvent) {
   if (QCoreApplication::instance() == nullptr || !set_.usable()) {
     NetWaitReady(sockets, static_cast<int>(timeoutMs));
-    return;
+    return false;
   }
-  QCoreApplication::processEvents();
   set_.Sync(sockets);
-  // What is there already is taken at once: under load that is every pass. An event already
-  // there ends the wait after this look, so that the sockets are answered every pass.
-  if (set_.Wait(sockets, 0) > 0 || hasEvent() || timeoutMs == 0) return;
+  // What is there already is taken at once: under load that is every pass, and Qt's events
+  // wait for the window step. An event already queued ends the wait after this look, so that
+  // the sockets are answered every pass. Qt's own pending events end the dispatcher's first
+  // round at once, so they need no round of their own before it.
+  if (set_.Wait(sockets, 0) > 0 || hasEvent() || timeoutMs == 0) return false;
   timedOut_ = notified_ = false;
   timer_.start(static_cast<int>(timeoutMs));
   while (!timedOut_ && !notified_ && !hasEvent()) {
@@ -37,6 +38,7 @@ void InputWait::Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
   }
   timer_.stop();
   if (notified_) set_.Collect(sockets);
+  return true;
 }
 
 }  // namespace chat

@@ -21,8 +21,9 @@ class InputWait {
 
   // Handles Qt's events until `hasEvent` holds, one of the sockets is ready as it asks or
   // `timeoutMs` have passed; returns at once when either of the first two holds already.
-  // Fills each entry's `readable` and `writable` from the ready set's answer.
-  void Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
+  // Fills each entry's `readable` and `writable` from the ready set's answer. True when it
+  // handled Qt's events (it slept in the dispatcher): what Qt had for the window is queued.
+  bool Wait(std::span<SocketInterest> sockets, uint32_t timeoutMs,
             const std::function<bool()>& hasEvent);
 
  private:

@@ -135,7 +135,9 @@ void QtWindow::Close() {
 }
 
 WindowEvent QtWindow::NextEvent() {
-  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+  // Right after a wait that ended in Qt's dispatcher, what Qt had is queued already.
+  const bool handled = std::exchange(waitHandledEvents_, false);
+  if (!handled && QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
   if (events_.empty()) return {};
   WindowEvent event = events_.front();
   events_.pop_front();
@@ -146,7 +148,7 @@ void QtWindow::Queue(const WindowEvent& event) { events_.push_back(event); }
 
 void QtWindow::WaitForInput(std::span<SocketInterest> sockets, uint32_t timeoutMs) {
   if (inputWait_ == nullptr) inputWait_ = std::make_unique<InputWait>();
-  inputWait_->Wait(sockets, timeoutMs, [this] { return !events_.empty(); });
+  waitHandledEvents_ = inputWait_->Wait(sockets, timeoutMs, [this] { return !events_.empty(); });
 }
 
 void QtWindow::Repaint() {

@@ -121,6 +121,7 @@ class QtWindow final : public Window {
   std::unique_ptr<Frame> frame_;
   std::unique_ptr<Announcer> announcer_;
   std::unique_ptr<InputWait> inputWait_;  // made at the first wait
+  bool waitHandledEvents_ = false;        // the latest wait handled Qt's events; no NextEvent since
   std::vector<Control> controls_;         // in creation order
   LogBatch batch_;                        // the lines of the pass in progress
   std::deque<WindowEvent> events_;
