@@ -2,7 +2,8 @@
 // peer bench's participants (001 after USER, 366 after JOIN) and writes each PRIVMSG line to
 // every other participant as it came, with nothing else on its way: no parsing beyond the
 // line, no log, no window. With --spinners K, K more threads that never sleep take shares of
-// the writes, so that no wake-up is paid for them. No server does a line's fan-out here in
+// the writes, so that no wake-up is paid for them; with --busy the loop itself never sleeps
+// either (a whole core while idle). No sleeping server does a line's fan-out here in
 // less time; it bounds what the peer bench can show (`peer_tool --server floor`, in ngIRCd's
 // place on 127.0.0.1:16667).
 #include <arpa/inet.h>
@@ -89,7 +90,10 @@ class Spread {
 int main(int argc, char** argv) {
   int spinners = 0;
   int port = 16667;
-  for (int i = 1; i + 1 < argc; ++i) {
+  bool busy = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--busy") == 0) busy = true;
+    if (i + 1 == argc) break;
     if (std::strcmp(argv[i], "--spinners") == 0) spinners = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--port") == 0) port = std::atoi(argv[i + 1]);
   }
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
   epoll_event ready[256];
   char buffer[65536];
   for (;;) {
-    const int count = epoll_wait(poller, ready, 256, -1);
+    const int count = epoll_wait(poller, ready, 256, busy ? 0 : -1);
     for (int e = 0; e < count; ++e) {
       const int fd = ready[e].data.fd;
       if (fd == listener) {

@@ -56,6 +56,7 @@ extern "C" char** environ;
 struct Options {
   std::string server = "ours";  // or "ngircd", or "floor" (bench/floor_relay.cpp)
   int spinners = 0;             // the floor's threads that never sleep
+  bool busy = false;            // the floor's loop never sleeps either
   std::string ngircdConf;
   std::vector<int> sizes = {10, 50, 254};
   int lines = 300;
@@ -69,8 +70,9 @@ struct Options {
 
 // The server as the rows name it.
 std::string Label(const Options& options) {
-  if (options.server == "floor" && options.spinners > 0) {
-    return "floor+" + std::to_string(options.spinners) + " spinning";
+  if (options.server == "floor" && (options.spinners > 0 || options.busy)) {
+    return "floor+" + std::to_string(options.spinners) + " spinning" +
+           (options.busy ? ", loop busy" : "");
   }
   return options.server;
 }
@@ -446,6 +448,7 @@ int main(int argc, char** argv) {
     const std::string value = argv[i + 1];
     if (flag == "--server") options.server = value;
     if (flag == "--spinners") options.spinners = std::atoi(value.c_str());
+    if (flag == "--busy") options.busy = value == "1";
     if (flag == "--ngircd-conf") options.ngircdConf = value;
     if (flag == "--sizes") chat::ParseNumberList(value, 0, 1 << 20, options.sizes);
     if (flag == "--lines") options.lines = std::atoi(value.c_str());

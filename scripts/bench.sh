@@ -58,12 +58,14 @@ for name in "${chosen[@]}"; do
           --rate-seconds 5 --lengths 537,2048,65536 2>/dev/null | grep '^| [on]' |
           sed "s/^/| $repeat /" | tee -a "$dir/results/peer.txt"
       done
-      # The floor: a bare relay with nothing on a line's way, alone and with three threads
-      # that never sleep sharing its writes; no server relays here in less time.
-      for spinners in 0 3; do
-        "$dir/bench/$target" --server floor --spinners "$spinners" --readers 4 --sizes 10,50,254 \
-          --lines 200 --rate 20 2>/dev/null | grep '^| f' | sed "s/^/| $repeat /" |
-          tee -a "$dir/results/peer.txt"
+      # The floor: a bare relay with nothing on a line's way, alone, with three threads that
+      # never sleep sharing its writes, and with its loop never sleeping either; no server
+      # relays here in less time.
+      for floor in "0 0" "3 0" "3 1"; do
+        read -r spinners busy <<<"$floor"
+        "$dir/bench/$target" --server floor --spinners "$spinners" --busy "$busy" --readers 4 \
+          --sizes 10,50,254 --lines 200 --rate 20 2>/dev/null | grep '^| f' |
+          sed "s/^/| $repeat /" | tee -a "$dir/results/peer.txt"
       done
     done
   elif [ "$name" = rate ]; then
