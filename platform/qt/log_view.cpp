@@ -70,8 +70,8 @@ class LogView::Layout final : public QPlainTextDocumentLayout {
 class LogView::Bar final : public QScrollBar {
  public:
   Bar() : QScrollBar(Qt::Vertical) {}
-  std::function<bool()> byAppend;     // whether the log's own append moves the bar now
-  std::function<void()> appendShown;  // before a change an append made is drawn
+  // Set once the log is whole: its appends' changes go through its pace.
+  LogView* log = nullptr;
 
  protected:
   void sliderChange(SliderChange change) override {
@@ -79,7 +79,7 @@ class LogView::Bar final : public QScrollBar {
       QScrollBar::sliderChange(change);
       return;
     }
-    byAppend_ = byAppend_ || (byAppend && byAppend());
+    byAppend_ = byAppend_ || (log != nullptr && log->appending_);
     if (checkAsked_) return;
     checkAsked_ = true;
     // An append moves the range, then the value: what both show is known once both moved.
@@ -110,7 +110,7 @@ class LogView::Bar final : public QScrollBar {
     checkAsked_ = false;
     const bool appended = std::exchange(byAppend_, false);
     if (LookNow() == drawn_) return;
-    if (appended && appendShown) appendShown();
+    if (appended) log->barPace_.Changed();
     update();
   }
 
@@ -167,9 +167,7 @@ LogView::LogView(QWidget* window)
   // Words where the line allows, a long run of letters anywhere.
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* bar = static_cast<Bar*>(verticalScrollBar());
-  bar->byAppend = [this] { return appending_; };
-  bar->appendShown = [this] { barPace_.Changed(); };
+  static_cast<Bar*>(verticalScrollBar())->log = this;
   QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (appending_) return;
     following_ = AtEnd();
