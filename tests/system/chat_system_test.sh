@@ -30,11 +30,14 @@ x_start 1290x750x24 || fail "Xvfb did not start"
 
 has() { grep -qF -- "$1" "$work/participant.out"; }
 
-# Connections on the chat port that are not its listener, as the kernel lists them.
-connections() {
+# Connections on the chat port being opened or open (SYN_SENT, SYN_RECV, ESTABLISHED), as
+# the kernel lists them: one that an earlier client's login closed may still be going away.
+open_connections() {
   awk -v port="$(printf ':%04X' "$port")" \
-    'NR > 1 && $4 != "0A" && ($2 ~ port "$" || $3 ~ port "$")' /proc/net/tcp | wc -l
+    'NR > 1 && ($4 == "01" || $4 == "02" || $4 == "03") && ($2 ~ port "$" || $3 ~ port "$")' \
+    /proc/net/tcp
 }
+connections() { open_connections | wc -l; }
 
 # The contrast against black of the brightest blue pixel in an area of a picture, where
 # blue is what Bob's navy turns into: WCAG's relative luminance, in awk.
@@ -132,7 +135,8 @@ xdotool key Escape
 sleep 1
 xdotool search --onlyvisible --name "^Farbauswahl\$" >/dev/null 2>&1 &&
   fail "Escape in the name box went on to the colour dialog"
-[[ $(connections) == "$before" ]] || fail "Escape in the name box opened a connection"
+[[ $(connections) == "$before" ]] ||
+  fail "Escape in the name box opened a connection ($before before, now: $(open_connections))"
 x_snapshot "$out/chat_system_test_cancelled"
 
 # The operator closes the server ("Close Server", 20, 30): the participant is sent home.
