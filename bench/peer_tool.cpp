@@ -255,15 +255,17 @@ class Server {
     const std::string floor =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "floor_relay";
     const std::string spinners = std::to_string(options.spinners);
-    const bool isFloor = options.server == "floor";
-    const char* argv[] = {isFloor ? floor.c_str() : "ngircd", isFloor ? "--spinners" : "--nodaemon",
-                          isFloor ? spinners.c_str() : "-f",
-                          isFloor ? nullptr : options.ngircdConf.c_str(), nullptr};
+    std::vector<const char*> argv = {"ngircd", "--nodaemon", "-f", options.ngircdConf.c_str()};
+    if (options.server == "floor") {
+      argv = {floor.c_str(), "--spinners", spinners.c_str()};
+      if (options.busy) argv.push_back("--busy");
+    }
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnp(&pid_, argv[0], &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawnp(&pid_, argv[0], &quiet, nullptr, const_cast<char**>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&quiet);
     port_ = 16667;
     testing::WaitUntil([&] {
